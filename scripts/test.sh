@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every test: builds the Release tree and an AddressSanitizer/UndefinedBehaviorSanitizer tree,
+# then runs the C++ tests (ctest) in both and the Python tests (pytest).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ -x .venv/bin/python ] || { echo "test: run scripts/setup.sh first" >&2; exit 1; }
+jobs=$(nproc 2>/dev/null || echo 2)
+
+scripts/build.sh build Release
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ -n "$(find python -name 'test_*.py' 2>/dev/null)" ]; then
+  .venv/bin/python -m pytest -q python
+fi
+
+scripts/build.sh build-asan RelWithDebInfo -DVARDOK_SANITIZE=ON -DVARDOK_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
