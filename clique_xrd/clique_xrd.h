@@ -1,0 +1,213 @@
+// Infra-chromatic maximum-clique search: greedy colour classes tightened by incremental MaxSAT
+// reasoning, with virtual nodes that record each conflict found inside one bound-routine pass.
+#ifndef VARDOK_CLIQUE_XRD_CLIQUE_XRD_H
+#define VARDOK_CLIQUE_XRD_CLIQUE_XRD_H
+
+#include "bitsets/bbintrin.h"
+#include "clique/clique.h"
+#include "graph/common.h"
+#include "graph/graph.h"
+#include "graph/graph_w.h"
+
+/// One colour class. Its set spans the node range: vertex blocks first, virtual nodes above.
+template <class T>
+struct bb_t {
+    int count = 0;  ///< members still in play, virtual nodes included
+    T bb;           ///< members over the node range; never assign a vertex-sized set to it
+};
+
+/// Nodes 0..n-1 are vertices; nodes from vertex_blocks*64 up are virtual nodes, at most
+/// MAXNC - 1 of them per pass. Colour classes are numbered from 1; record 0 is never used.
+template <class Graph_t, int MAXNC>
+class CliqueXRD : public Clique<Graph_t> {
+    static_assert(MAXNC % 64 == 0 && MAXNC >= 64, "MAXNC must be a positive multiple of 64");
+
+public:
+    using typename Clique<Graph_t>::callback_t;
+    using typename Clique<Graph_t>::nodelist_t;
+
+    /// Last-vertex colour bound, recorded at the first node of a subtree that fits exactly kmin
+    /// classes and read by the nodes below it.
+    struct sUB {
+        int n = -1;                   ///< vertices the tables cover; -1 while there are none
+        int* col = nullptr;           ///< recorded class of each vertex; 0x1FFFFFFF until recorded
+        int** last_in_col = nullptr;  ///< [depth][class]: highest member recorded; -1 until written
+        int depth = 0;                ///< depth of the last recording
+        bool valid = false;           ///< the recording may be used by the current subtree
+
+        sUB() = default;
+        ~sUB() { release(); }
+        sUB(const sUB&) = delete;
+        sUB& operator=(const sUB&) = delete;
+
+        /// Frees the tables: n -1, depth 0, not valid.
+        void release();
+        /// Tables for nv vertices, col 0x1FFFFFFF and rows -1; on an exception n stays -1.
+        void allocate(int nv);
+
+        void update(int depth, BBIntrin& set, int* colour, bb_t<BBIntrin>* isets, int k);
+        void update_min_last_in_col(bb_t<BBIntrin>* isets, int k, int depth);
+    };
+
+    CliqueXRD(Graph_t& gr, const CLQParam& param) : Clique<Graph_t>(gr, param) {}
+    ~CliqueXRD() override;
+
+    int init_path() override;
+    int init_color_sets() override;
+    int init_others() override;
+    void clear_color_sets() override;
+    bool tear_down(bool check) override;
+
+    // Search set-up, dispatch and the default variant (search.hpp).
+    int set_up() override;
+    int run_non_unrolled(callback_t cb) override;
+    int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
+        int depth, BBIntrin& P, nodelist_t& B, callback_t cb);
+    void paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
+        int depth);
+
+    // MaxSAT state of one pass.
+    inline void init_active_nodes(int depth);
+    inline void open_unit_iset(int v);
+    inline void restack_unit_isets(int k);
+    inline void reset_context_for_maxsatz(int node_mark, int fixed_mark, int dec_mark, int unit_top);
+    inline void reset_isets_enlarged();
+
+    // Incremental MaxSAT filtering. The three tests leave the state as they found it, but for
+    // the enlargement that records a conflict they report. A prune is never reported without
+    // its record: with no room left in the pass (maxsat_exhausted) or on an inconsistent state
+    // (search_failed) they answer no conflict.
+    /// One propagation step from unit class c, logged for undo; the class that emptied, or -2.
+    inline int fix_unit_iset(int c);
+    /// The candidate's class (num_isets, on unit_stack) conflicts with the formula.
+    inline bool filter_inc_vertex();
+    /// The same with a whole class of size members as the candidate.
+    inline bool filter_inc_iset(int size);
+    /// Not every class of the formula can be satisfied; nothing is enlarged.
+    inline bool filter_inc_full_node();
+    /// Last-class prefilter for a candidate set that fits exactly num_isets classes: removes for
+    /// good what a forced member excludes, from P too; true when a class empties.
+    inline bool filter_unit_iset(BBIntrin& P);
+    /// The new next_virtual, or -1 when the pass has no room left (nothing changed then).
+    inline int enlarge_conflict_set();
+    /// 0, or -1 when the pass has no room left (nothing changed then).
+    inline int enlarge_conflict_set_from_involved_stack();
+
+    /// Level-2 dump of classes first..last (-1: num_isets).
+    void print_isets(int first, int last, bool active_only, bool active_nodes_only);
+
+    /// Class k := the vertex blocks of src (a vertex-sized set), virtual blocks cleared;
+    /// count is left to the caller.
+    void load_iset(int k, const BBIntrin& src) {
+        BITBOARD* dst = isets[k].bb.blocks;
+        const BITBOARD* s = src.blocks;
+        for (int i = 0; i < vertex_blocks; ++i) dst[i] = s[i];
+        for (int i = vertex_blocks; i < node_blocks; ++i) dst[i] = 0;
+    }
+    /// Room for class num_isets + 1.
+    bool can_open_iset() const { return num_isets + 1 < iset_capacity; }
+    /// Class c holds a virtual node of this pass.
+    bool has_virtual(int c) const {
+        const BITBOARD* p = isets[c].bb.blocks;
+        BITBOARD w = 0;
+        for (int i = vertex_blocks, last = last_virtual_block(); i <= last; ++i) w |= p[i];
+        return w != 0;
+    }
+    /// Last block holding a virtual node of this pass; below vertex_blocks when there is none.
+    int last_virtual_block() const { return (next_virtual - 1) >> 6; }
+    /// Whether the algorithm number reads the last-vertex record.
+    static bool uses_isbound(int alg) {
+        return alg == 6 || (alg >= 1000 && alg <= 1004) || alg == 1008;
+    }
+
+    sUB isbound;
+    int max_fl_size = 3;              ///< largest class count tested by failed literals
+    int max_fl_nested_size = 2;       ///< largest class count of a nested test
+    int max_fl_size_full = 6;         ///< the same for the whole-node test
+    int max_fl_nested_size_full = 2;  ///< nested limit of the whole-node test
+    int iset_capacity = 0;            ///< class records: classes 1..n, so n + 1
+    int num_isets = 0;                ///< classes 1..num_isets form the formula
+    int vertex_blocks = 0;            ///< (n - 1) / 64 + 1
+    int node_blocks = 0;              ///< vertex_blocks + MAXNC / 64
+    int next_virtual = 0;             ///< node of the next enlargement
+    int node_capacity = 0;            ///< vertex_blocks * 64 + MAXNC - 1 entries per node array
+    int last_vertex_block = 0;        ///< vertex_blocks - 1
+    bb_t<BBIntrin>* isets = nullptr;  ///< iset_capacity classes over the node range
+    com::stack_t<int> unit_stack;     ///< unit classes the next propagation starts from
+    BBIntrin active_nodes;            ///< nodes in play
+    BBIntrin falsified;               ///< nodes removed by the current propagation
+    int* node_col = nullptr;          ///< class of each vertex
+    com::stack_t<int> new_units;      ///< queue of classes brought down to one member
+    com::stack_t<int> fixed_isets;    ///< undo log: classes taken out of play
+    com::stack_t<int> decremented_isets;  ///< undo log: one entry per count decrement
+    BBIntrin active_isets;            ///< classes in play
+    com::stack_t<int> touched_nodes;  ///< undo log: nodes taken out of play
+    int* reason = nullptr;            ///< class that removed or fixed a node; -3 none
+    int* node_value = nullptr;        ///< 1 set true, 0 removed; -1 never written
+    com::stack_t<int> conflict_isets; ///< classes of the last conflict, the conflict class first
+    int* conflict_mark = nullptr;     ///< per class: in conflict_isets during the analysis
+    com::stack_t<int> involved_stack; ///< classes of the conflicts of one class's literal tests
+    int* involved_mark = nullptr;     ///< per class: on involved_stack
+    int* enlarge_mark = nullptr;      ///< per class: enlarged by the current enlargement
+    int* nested_mark = nullptr;       ///< per class: nested test done under the current literal
+    com::stack_t<int> enlarged_isets; ///< classes that received a virtual node this pass
+    com::stack_t<int> virtual_lists;  ///< classes of each virtual node, each list ended by -1
+    int** virtual_list_start = nullptr;  ///< per virtual node: its list in virtual_lists
+
+    // The stacks do not know their size; the checks read these.
+    int unit_capacity = 0;            ///< 2 per class: a unit class may be stacked twice
+    int decremented_capacity = 0;
+    int involved_capacity = 0;
+    int enlarged_capacity = 0;
+    int virtual_lists_capacity = 0;
+    int virtual_limit = 0;            ///< one past the last virtual node a pass may use
+
+    // Vertex blocks that can hold nodes in play: those of the candidate set after
+    // init_active_nodes, all of them otherwise (reset_isets_enlarged widens them again).
+    int play_first_block = 0;
+    int play_last_block = 0;
+
+    /// The pass ran out of virtual nodes or enlargement room: further tests answer no conflict
+    /// until reset_isets_enlarged, so the remaining candidates are branched on.
+    bool maxsat_exhausted = false;
+    /// A search met an internal inconsistency or searched nothing; set_up clears it.
+    bool search_failed = false;
+
+protected:
+    /// Unit propagation from unit_stack; the conflict class or -2.
+    inline int propagate_units();
+    /// Assumes vertex lit of class o true and propagates; the conflict class or -2.
+    inline int test_literal(int lit, int o, bool involved_first);
+    /// Fixes the in-play classes of new_units from position from; the conflict class or -2.
+    inline int propagate_queue(int from, bool involved_first);
+    /// conflict_isets := the classes that explain the conflict at e.
+    inline void analyse_conflict(int e);
+    /// Appends conflict_isets to involved_stack, each class once.
+    inline void gather_involved();
+    inline void clear_involved();
+    /// Outer and nested failed-literal tests of filter_inc_vertex / filter_inc_iset.
+    inline bool failed_literal_tests(int max_size, int unit_top);
+    /// Tests class o literal by literal; true when every member fails.
+    inline bool failed_clause(int o);
+    /// Removes the vertices in play not adjacent to row's vertex because of class c: those of
+    /// classes in play, or those of every class but c. The class that reached 0, or -2.
+    template <bool in_play_classes_only>
+    inline int remove_non_neighbours(const BITBOARD* row, int c);
+    /// Next member of class c in play above vertex from (-1: from the start); -1 when none.
+    inline int next_member(int c, int from) const;
+    /// Adjacency row of vertex v, vertex_blocks blocks.
+    const BITBOARD* adj(int v) const { return clique_detail::adjacency(*this->g).rows[v].blocks; }
+    // Cold diagnostics of the inconsistencies; both leave search_failed set.
+    void report_unit_without_member(int c);
+    void report_node_already_there(const char* routine, int c, int x);
+    /// Frees the per-node and per-class arrays that tear_down releases.
+    void free_state_arrays();
+};
+
+extern template class CliqueXRD<Ugraph<BBIntrin>, 320>;
+extern template class CliqueXRD<Ugraph<BBIntrin>, 128>;
+extern template class CliqueXRD<Graph_W<Ugraph<BBIntrin>, double>, 128>;
+
+#include "clique_xrd/impl/clique_xrd.hpp"
+
+#endif

@@ -1,0 +1,904 @@
+// Storage and incremental MaxSAT machinery of CliqueXRD. The MaxSAT routines are inline so that
+// the bound routines that call them once per candidate can inline them.
+#ifndef VARDOK_CLIQUE_XRD_IMPL_CLIQUE_XRD_HPP
+#define VARDOK_CLIQUE_XRD_IMPL_CLIQUE_XRD_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <iostream>
+
+#include "clique_xrd/clique_xrd.h"
+#include "graph/logger.h"
+
+// ---------------------------------------------------------------------------------------------
+// sUB
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::sUB::release() {
+    if (last_in_col != nullptr) {
+        for (int i = 0; i < n; ++i) delete[] last_in_col[i];
+        delete[] last_in_col;
+        last_in_col = nullptr;
+    }
+    delete[] col;
+    col = nullptr;
+    n = -1;
+    depth = 0;
+    valid = false;
+}
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::sUB::allocate(int nv) {
+    release();
+    const std::size_t sz = static_cast<std::size_t>(nv);
+    int made = 0;
+    try {
+        col = new int[sz];
+        std::fill(col, col + nv, 0x1FFFFFFF);
+        last_in_col = new int*[sz]();
+        for (; made < nv; ++made) {
+            last_in_col[made] = new int[sz];
+            std::fill(last_in_col[made], last_in_col[made] + nv, -1);
+        }
+    } catch (...) {
+        // release() frees rows by n, which is still -1 here.
+        if (last_in_col != nullptr)
+            for (int i = 0; i < made; ++i) delete[] last_in_col[i];
+        delete[] last_in_col;
+        last_in_col = nullptr;
+        delete[] col;
+        col = nullptr;
+        throw;
+    }
+    n = nv;
+}
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::sUB::update(int d, BBIntrin& set, int* colour, bb_t<BBIntrin>* cls,
+                                            int k) {
+    valid = true;
+    depth = d;
+    if (set.nBB > 0) {
+        set.init_scan(BBObject::SCAN_FORWARD);
+        for (int v = set.next_bit(); v != -1; v = set.next_bit()) col[v] = colour[v];
+    }
+    int* row = last_in_col[d];
+    for (int c = 1; c <= k; ++c) {
+        row[c] = cls[c].bb.msbn64();
+        if (row[c] == -1) Logger(2).line << "bizarre iset-CliqueXRD<Graph_t, MAXNC>::update()";
+    }
+}
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::sUB::update_min_last_in_col(bb_t<BBIntrin>* cls, int k, int d) {
+    if (k <= 0) return;
+    int* row = last_in_col[d];
+    const int* recorded = last_in_col[depth];
+    for (int c = 1; c <= k; ++c) row[c] = std::min(cls[c].bb.msbn64(), recorded[c]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storage
+
+template <class Graph_t, int MAXNC>
+CliqueXRD<Graph_t, MAXNC>::~CliqueXRD() {
+    clear_color_sets();
+    free_state_arrays();
+    // The stacks, bit sets and isbound free their own storage.
+}
+
+template <class Graph_t, int MAXNC>
+int CliqueXRD<Graph_t, MAXNC>::init_path() {
+    const int nv = this->n;
+    vertex_blocks = (nv - 1) / 64 + 1;
+    last_vertex_block = vertex_blocks - 1;
+    iset_capacity = nv + 1;  // a complete graph needs class n
+    node_blocks = vertex_blocks + MAXNC / 64;
+    next_virtual = vertex_blocks * 64;
+    node_capacity = vertex_blocks * 64 + MAXNC - 1;
+    virtual_limit = node_capacity;
+
+    delete[] this->path;
+    this->path = nullptr;
+    this->path = new int[static_cast<std::size_t>(nv)];
+    std::fill(this->path, this->path + nv, -1);
+    return 0;
+}
+
+template <class Graph_t, int MAXNC>
+int CliqueXRD<Graph_t, MAXNC>::init_color_sets() {
+    this->clear_color_sets();
+    isets = new bb_t<BBIntrin>[static_cast<std::size_t>(iset_capacity)];
+    for (int k = 0; k < iset_capacity; ++k) {
+        isets[k].bb.init(node_capacity, true);
+        isets[k].count = 0;
+    }
+    return 0;
+}
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::clear_color_sets() {
+    delete[] isets;
+    isets = nullptr;
+}
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::free_state_arrays() {
+    delete[] node_col;
+    node_col = nullptr;
+    delete[] conflict_mark;
+    conflict_mark = nullptr;
+    delete[] reason;
+    reason = nullptr;
+    delete[] node_value;
+    node_value = nullptr;
+    delete[] virtual_list_start;
+    virtual_list_start = nullptr;
+    delete[] enlarge_mark;
+    enlarge_mark = nullptr;
+    delete[] involved_mark;
+    involved_mark = nullptr;
+    delete[] nested_mark;
+    nested_mark = nullptr;
+}
+
+// Capacities. Nodes enter touched_nodes only while they leave play, so it never holds more than
+// node_capacity. Each decrement belongs to a node out of play and one class holding it: at most
+// one per vertex plus one per virtual membership, which enlarged_isets bounds. involved_stack
+// holds each class once. unit_stack may hold a class twice (restacked, then pushed again by the
+// class test of the bound routine).
+template <class Graph_t, int MAXNC>
+int CliqueXRD<Graph_t, MAXNC>::init_others() {
+    const int nv = this->n;
+    try {
+        this->bb_uncoloured.init(nv, true);
+        this->bb_class.init(nv, true);
+        free_state_arrays();
+
+        const std::size_t nodes = static_cast<std::size_t>(node_capacity);
+        const std::size_t classes = static_cast<std::size_t>(iset_capacity);
+        unit_capacity = 2 * iset_capacity;
+        enlarged_capacity = 3 * node_capacity;
+        virtual_lists_capacity = 3 * node_capacity;
+        decremented_capacity = iset_capacity + enlarged_capacity;
+        involved_capacity = 3 * iset_capacity;
+
+        unit_stack.init(unit_capacity);
+        new_units.init(iset_capacity);
+        fixed_isets.init(iset_capacity);
+        conflict_isets.init(iset_capacity);
+        decremented_isets.init(decremented_capacity);
+        involved_stack.init(involved_capacity);
+        touched_nodes.init(2 * node_capacity);
+        enlarged_isets.init(enlarged_capacity);
+        virtual_lists.init(virtual_lists_capacity);
+
+        active_nodes.init(node_capacity, true);
+        falsified.init(node_capacity, true);
+        active_isets.init(iset_capacity, true);
+
+        node_col = new int[nodes]();
+        reason = new int[nodes];
+        std::fill(reason, reason + node_capacity, -3);
+        node_value = new int[nodes];
+        std::fill(node_value, node_value + node_capacity, -1);
+        conflict_mark = new int[classes]();
+        involved_mark = new int[classes]();
+        enlarge_mark = new int[classes]();
+        nested_mark = new int[classes]();
+        virtual_list_start = new int*[nodes]();
+    } catch (const std::exception& e) {
+        Logger(0).line << e.what();
+        return -1;
+    }
+    num_isets = 0;
+    next_virtual = vertex_blocks * 64;
+    maxsat_exhausted = false;
+    play_first_block = 0;
+    play_last_block = last_vertex_block;
+
+    // n x n ints: only the variants that read the record pay for it.
+    isbound.release();
+    if (uses_isbound(this->alg)) {
+        try {
+            isbound.allocate(nv);
+        } catch (const std::exception& e) {
+            Logger(2).line << e.what();
+            return 0;
+        }
+    }
+    return 0;
+}
+
+template <class Graph_t, int MAXNC>
+bool CliqueXRD<Graph_t, MAXNC>::tear_down(bool check) {
+    this->clear_color_sets();
+    free_state_arrays();
+    isbound.release();
+    return Clique<Graph_t>::tear_down(check);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MaxSAT state of a pass
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::init_active_nodes(int depth) {
+    BITBOARD* a = active_nodes.blocks;
+    const BITBOARD* p = this->bbs[depth].blocks;
+    const BITBOARD* u = this->bb_uncoloured.blocks;
+    int lo = -1, hi = 0;
+    for (int i = 0; i < vertex_blocks; ++i) {
+        a[i] = p[i] & ~u[i];
+        if (p[i]) {
+            if (lo < 0) lo = i;
+            hi = i;
+        }
+    }
+    for (int i = vertex_blocks; i < node_blocks; ++i) a[i] = 0;
+    // Whatever joins play in this pass comes from the candidate set, so its blocks bound the scans.
+    play_first_block = lo < 0 ? 0 : lo;
+    play_last_block = hi;
+}
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::open_unit_iset(int v) {
+    active_nodes.set_bit(v);
+    const int k = ++num_isets;
+    BITBOARD* m = isets[k].bb.blocks;
+    for (int i = 0; i < node_blocks; ++i) m[i] = 0;
+    isets[k].bb.set_bit(v);
+    isets[k].count = 1;
+    active_isets.set_bit(k);
+    node_col[v] = k;
+    reason[v] = -3;
+}
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::restack_unit_isets(int k) {
+    num_isets = k;
+    unit_stack.top = 0;
+    for (int c = k; c >= 1; --c) {
+        active_isets.set_bit(c);
+        if (isets[c].count == 1) unit_stack.items[unit_stack.top++] = c;
+    }
+}
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::reset_context_for_maxsatz(int node_mark, int fixed_mark,
+                                                                 int dec_mark, int unit_top) {
+    BITBOARD* const act = active_nodes.blocks;
+    BITBOARD* const fal = falsified.blocks;
+    const int* const value = node_value;
+    int* const why = reason;
+    const int* const touched = touched_nodes.items;
+    for (int i = node_mark, top = touched_nodes.top; i < top; ++i) {
+        const int x = touched[i];
+        const BITBOARD m = BITBOARD(1) << (x & 63);
+        act[x >> 6] |= m;
+        if (value[x] == 0) fal[x >> 6] &= ~m;
+        why[x] = -3;
+    }
+    touched_nodes.top = node_mark;
+    for (int i = fixed_mark; i < fixed_isets.top; ++i) active_isets.set_bit(fixed_isets.items[i]);
+    fixed_isets.top = fixed_mark;
+    bb_t<BBIntrin>* const cls = isets;
+    const int* const dec = decremented_isets.items;
+    for (int i = dec_mark, top = decremented_isets.top; i < top; ++i) ++cls[dec[i]].count;
+    decremented_isets.top = dec_mark;
+    unit_stack.top = unit_top;
+    new_units.top = 0;
+}
+
+// count is left alone: the next colouring rebuilds every class it uses.
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::reset_isets_enlarged() {
+    const int used_last = last_virtual_block();
+    for (int i = 0; i < enlarged_isets.top; ++i) {
+        BITBOARD* m = isets[enlarged_isets.items[i]].bb.blocks;
+        for (int b = vertex_blocks; b <= used_last; ++b) m[b] = 0;
+    }
+    next_virtual = vertex_blocks * 64;
+    enlarged_isets.top = 0;
+    virtual_lists.top = 0;
+    maxsat_exhausted = false;
+    play_first_block = 0;
+    play_last_block = last_vertex_block;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Propagation
+
+// The stack tops live in locals for the sweep: every int written through the arrays could
+// otherwise alias them and force a reload per removal.
+template <class Graph_t, int MAXNC>
+template <bool in_play_classes_only>
+inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row, int c) {
+    BITBOARD* const act = active_nodes.blocks;
+    BITBOARD* const fal = falsified.blocks;
+    const BITBOARD* const classes_in_play = active_isets.blocks;
+    const int* const col = node_col;
+    int* const value = node_value;
+    int* const why = reason;
+    bb_t<BBIntrin>* const cls = isets;
+    int* const touched = touched_nodes.items;
+    int* const dec = decremented_isets.items;
+    int* const units = new_units.items;
+    int tt = touched_nodes.top, dt = decremented_isets.top, ut = new_units.top;
+    int e = -2;
+    for (int i = play_first_block, hi = play_last_block; i <= hi && e == -2; ++i) {
+        BITBOARD w = act[i] & ~row[i];
+        while (w) {
+            const int bit = __builtin_ctzll(w);
+            w &= w - 1;
+            const int u = (i << 6) + bit;
+            const int cu = col[u];
+            if (in_play_classes_only ? !((classes_in_play[cu >> 6] >> (cu & 63)) & 1) : cu == c)
+                continue;
+            const BITBOARD m = BITBOARD(1) << bit;
+            act[i] &= ~m;
+            fal[i] |= m;
+            value[u] = 0;
+            why[u] = c;
+            touched[tt++] = u;
+            dec[dt++] = cu;
+            const int left = --cls[cu].count;
+            if (left == 1) {
+                units[ut++] = cu;
+            } else if (left == 0) {
+                e = cu;
+                break;
+            }
+        }
+    }
+    touched_nodes.top = tt;
+    decremented_isets.top = dt;
+    new_units.top = ut;
+    return e;
+}
+
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::fix_unit_iset(int c) {
+    const BITBOARD* m = isets[c].bb.blocks;
+    const BITBOARD* act = active_nodes.blocks;
+    const int lo = play_first_block, hi = play_last_block;
+    int a = -1;
+    for (int i = lo; i <= hi; ++i) {
+        const BITBOARD w = m[i] & act[i];
+        if (w) {
+            a = (i << 6) + __builtin_ctzll(w);
+            break;
+        }
+    }
+    if (a < 0) {
+        for (int i = vertex_blocks, last = last_virtual_block(); i <= last; ++i) {
+            const BITBOARD w = m[i] & act[i];
+            if (w) {
+                a = (i << 6) + __builtin_ctzll(w);
+                break;
+            }
+        }
+    }
+    active_isets.erase_bit(c);
+    fixed_isets.items[fixed_isets.top++] = c;
+    if (a < 0) {
+        report_unit_without_member(c);
+        return -2;
+    }
+
+    if (a < this->n) {
+        active_nodes.erase_bit(a);
+        node_value[a] = 1;
+        reason[a] = c;
+        touched_nodes.items[touched_nodes.top++] = a;
+        return remove_non_neighbours<true>(adj(a), c);
+    }
+
+    // A virtual node consumed by c is taken from every other class that holds it.
+    falsified.set_bit(a);
+    node_value[a] = 0;
+    reason[a] = c;
+    touched_nodes.items[touched_nodes.top++] = a;
+    active_nodes.erase_bit(a);
+    for (const int* p = virtual_list_start[a]; *p != -1; ++p) {
+        const int e = *p;
+        if (!active_isets.is_bit_set(e)) continue;
+        const int left = --isets[e].count;
+        decremented_isets.items[decremented_isets.top++] = e;
+        if (left == 1) {
+            new_units.items[new_units.top++] = e;
+        } else if (left == 0) {
+            return e;
+        }
+    }
+    return -2;
+}
+
+// With involved classes gathered, the queued classes that took part in earlier conflicts are
+// fixed first, so that a new conflict tends to reuse them.
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::propagate_queue(int from, bool involved_first) {
+    if (!involved_first) {
+        for (int j = from; j < new_units.top; ++j) {
+            const int c = new_units.items[j];
+            if (!active_isets.is_bit_set(c)) continue;
+            const int e = fix_unit_iset(c);
+            if (e != -2) return e;
+        }
+        return -2;
+    }
+    int first = from, second = from;
+    for (;;) {
+        for (; first < new_units.top; ++first) {
+            const int c = new_units.items[first];
+            if (involved_mark[c] && active_isets.is_bit_set(c)) {
+                const int e = fix_unit_iset(c);
+                if (e != -2) return e;
+            }
+        }
+        while (second < new_units.top && !active_isets.is_bit_set(new_units.items[second])) ++second;
+        if (second >= new_units.top) return -2;
+        const int e = fix_unit_iset(new_units.items[second++]);
+        if (e != -2) return e;
+    }
+}
+
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::propagate_units() {
+    new_units.top = 0;
+    fixed_isets.top = 0;
+    decremented_isets.top = 0;
+    touched_nodes.top = 0;
+    for (int i = 0; i < unit_stack.top; ++i) {
+        const int c = unit_stack.items[i];
+        if (isets[c].count != 1 || !active_isets.is_bit_set(c)) continue;
+        new_units.top = 0;
+        int e = fix_unit_iset(c);
+        if (e == -2) e = propagate_queue(0, false);
+        if (e != -2) return e;
+    }
+    return -2;
+}
+
+// Assumes vertex lit of class o in the clique. Non-neighbours are removed even when their class
+// is out of play, so that the conflict analysis sees them.
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::test_literal(int lit, int o, bool involved_first) {
+    new_units.top = 0;
+    active_isets.erase_bit(o);
+    fixed_isets.items[fixed_isets.top++] = o;
+    active_nodes.erase_bit(lit);
+    node_value[lit] = 1;
+    reason[lit] = o;
+    touched_nodes.items[touched_nodes.top++] = lit;
+    const int e = remove_non_neighbours<false>(adj(lit), o);
+    return e != -2 ? e : propagate_queue(0, involved_first);
+}
+
+// A class marked beforehand in conflict_mark stays out of the set.
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::analyse_conflict(int e) {
+    conflict_isets.top = 0;
+    if (!conflict_mark[e]) {
+        conflict_mark[e] = 1;
+        conflict_isets.items[conflict_isets.top++] = e;
+    }
+    const BITBOARD* const f = falsified.blocks;
+    const int* const why = reason;
+    int* const mark = conflict_mark;
+    int* const list = conflict_isets.items;
+    int top = conflict_isets.top;
+    const int lo = play_first_block, hi = play_last_block, vlast = last_virtual_block();
+    auto explain = [&](const BITBOARD* m, int b) {
+        BITBOARD w = m[b] & f[b];
+        while (w) {
+            const int r = why[(b << 6) + __builtin_ctzll(w)];
+            w &= w - 1;
+            if (r > 0 && !mark[r]) {
+                mark[r] = 1;
+                list[top++] = r;
+            }
+        }
+    };
+    for (int i = 0; i < top; ++i) {
+        const BITBOARD* m = isets[list[i]].bb.blocks;
+        for (int b = lo; b <= hi; ++b) explain(m, b);
+        for (int b = vertex_blocks; b <= vlast; ++b) explain(m, b);
+    }
+    for (int i = 0; i < top; ++i) mark[list[i]] = 0;
+    conflict_isets.top = top;
+}
+
+// Each class once: the enlargement takes every class once in stack order anyway, so the
+// duplicates would only fill the stack.
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::gather_involved() {
+    for (int i = 0; i < conflict_isets.top; ++i) {
+        const int c = conflict_isets.items[i];
+        if (involved_mark[c]) continue;
+        involved_mark[c] = 1;
+        involved_stack.items[involved_stack.top++] = c;
+    }
+}
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::clear_involved() {
+    for (int i = 0; i < involved_stack.top; ++i) involved_mark[involved_stack.items[i]] = 0;
+    involved_stack.top = 0;
+}
+
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::next_member(int c, int from) const {
+    const int start = from + 1;
+    int i = start >> 6;
+    const BITBOARD* m = isets[c].bb.blocks;
+    const BITBOARD* act = active_nodes.blocks;
+    BITBOARD w;
+    if (i < play_first_block) {
+        i = play_first_block;
+        w = m[i] & act[i];
+    } else if (i <= play_last_block) {
+        w = m[i] & act[i] & (~0ULL << (start & 63));
+    } else {
+        return -1;
+    }
+    while (!w) {
+        if (++i > play_last_block) return -1;
+        w = m[i] & act[i];
+    }
+    return (i << 6) + __builtin_ctzll(w);
+}
+
+// Every member N of o is assumed in turn; N fails by its own propagation or when some class d
+// that N's propagation shrank to at most max_fl_nested_size members has all its members fail
+// under N. o fails when all its members do.
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::failed_clause(int o) {
+    const BITBOARD* om = isets[o].bb.blocks;
+    const int lo = play_first_block, hi = play_last_block;
+    for (int i = lo; i <= hi; ++i) {
+        // Every test below restores the state, so the members in play stay those of the start.
+        BITBOARD wo = om[i] & active_nodes.blocks[i];
+        while (wo) {
+            const int lit = (i << 6) + __builtin_ctzll(wo);
+            wo &= wo - 1;
+            const int t1 = touched_nodes.top, f1 = fixed_isets.top, d1 = decremented_isets.top,
+                      u1 = unit_stack.top;
+            const int e = test_literal(lit, o, involved_stack.top > 0);
+            bool failed = e != -2;
+            if (failed) {
+                analyse_conflict(e);
+            } else {
+                const int t2 = touched_nodes.top, f2 = fixed_isets.top,
+                          d2 = decremented_isets.top, u2 = unit_stack.top;
+                int refuted = -1;
+                for (int k = d1; k < d2 && refuted < 0; ++k) {
+                    const int d = decremented_isets.items[k];
+                    if (isets[d].count > max_fl_nested_size || nested_mark[d] ||
+                        !active_isets.is_bit_set(d) || has_virtual(d))
+                        continue;
+                    nested_mark[d] = 1;
+                    bool all_fail = true;
+                    const BITBOARD* dm = isets[d].bb.blocks;
+                    for (int j = lo; j <= hi && all_fail; ++j) {
+                        BITBOARD wd = dm[j] & active_nodes.blocks[j];
+                        while (wd) {
+                            const int v = (j << 6) + __builtin_ctzll(wd);
+                            wd &= wd - 1;
+                            const int e2 = test_literal(v, d, involved_stack.top > 0);
+                            if (e2 == -2) {
+                                reset_context_for_maxsatz(t2, f2, d2, u2);
+                                all_fail = false;
+                                break;
+                            }
+                            conflict_mark[d] = 1;
+                            analyse_conflict(e2);
+                            conflict_mark[d] = 0;
+                            reset_context_for_maxsatz(t2, f2, d2, u2);
+                            gather_involved();
+                        }
+                    }
+                    if (all_fail) refuted = d;
+                }
+                for (int k = d1; k < d2; ++k) nested_mark[decremented_isets.items[k]] = 0;
+                if (refuted >= 0) {
+                    failed = true;
+                    analyse_conflict(refuted);
+                }
+            }
+            reset_context_for_maxsatz(t1, f1, d1, u1);
+            if (!failed) {
+                clear_involved();
+                return false;
+            }
+            gather_involved();
+        }
+    }
+    return true;
+}
+
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::failed_literal_tests(int max_size, int unit_top) {
+    for (int l = 2; l <= max_size; ++l) {
+        for (int o = num_isets; o >= 1; --o) {
+            if (isets[o].count != l || !active_isets.is_bit_set(o) || has_virtual(o)) continue;
+            if (!failed_clause(o)) continue;
+            const bool recorded = !search_failed && enlarge_conflict_set_from_involved_stack() == 0;
+            clear_involved();
+            reset_context_for_maxsatz(0, 0, 0, unit_top);
+            return recorded;
+        }
+    }
+    reset_context_for_maxsatz(0, 0, 0, unit_top);
+    return false;
+}
+
+// A prune is only reported together with its enlargement: without the record, later candidates
+// of the pass would count the same conflict again.
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::filter_inc_vertex() {
+    if (maxsat_exhausted || search_failed) return false;
+    const int top = unit_stack.top;
+    const int e = propagate_units();
+    if (e != -2) {
+        analyse_conflict(e);
+        reset_context_for_maxsatz(0, 0, 0, top);
+        return !search_failed && enlarge_conflict_set() >= 0;
+    }
+    return failed_literal_tests(max_fl_size, top);
+}
+
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::filter_inc_iset(int size) {
+    if (maxsat_exhausted || search_failed) return false;
+    const int top = unit_stack.top;
+    const int e = propagate_units();
+    if (e != -2) {
+        analyse_conflict(e);
+        reset_context_for_maxsatz(0, 0, 0, top);
+        return !search_failed && enlarge_conflict_set() >= 0;
+    }
+    return failed_literal_tests(std::min(size, 3), top);
+}
+
+// Learned facts: a literal that fails under the node's formula is removed for the rest of the
+// call (reason -3, so no conflict analysis ever follows it).
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::filter_inc_full_node() {
+    if (search_failed) return false;
+    const int top = unit_stack.top;
+    bool infeasible = propagate_units() != -2;
+    int learned = 0;
+    while (!infeasible) {
+        learned = 0;
+        for (int j = num_isets; j >= 1 && !infeasible; --j) {
+            if (isets[j].count > max_fl_size_full || !active_isets.is_bit_set(j) || has_virtual(j))
+                continue;
+            for (int o = next_member(j, -1); o >= 0; o = next_member(j, o)) {
+                const int t0 = touched_nodes.top, f0 = fixed_isets.top,
+                          d0 = decremented_isets.top, u0 = unit_stack.top;
+                bool o_failed = test_literal(o, j, false) != -2;
+                if (!o_failed) {
+                    const int t1 = touched_nodes.top, f1 = fixed_isets.top,
+                              d1 = decremented_isets.top, u1 = unit_stack.top;
+                    int ts = t1, fs = f1, ds = d1, us = u1;
+                    for (int k = d0; k < d1 && !o_failed; ++k) {
+                        const int d = decremented_isets.items[k];
+                        if (isets[d].count > max_fl_nested_size_full || nested_mark[d] ||
+                            !active_isets.is_bit_set(d) || has_virtual(d))
+                            continue;
+                        nested_mark[d] = 1;
+                        for (int v = next_member(d, -1); v >= 0; v = next_member(d, v)) {
+                            const bool v_failed = test_literal(v, d, false) != -2;
+                            reset_context_for_maxsatz(ts, fs, ds, us);
+                            if (!v_failed) continue;
+                            active_nodes.erase_bit(v);
+                            node_value[v] = 0;
+                            reason[v] = -3;
+                            falsified.set_bit(v);
+                            touched_nodes.items[touched_nodes.top++] = v;
+                            const int left = --isets[d].count;
+                            decremented_isets.items[decremented_isets.top++] = d;
+                            if (left == 0) {
+                                o_failed = true;
+                            } else if (left == 1) {
+                                new_units.items[new_units.top++] = d;
+                                o_failed = propagate_queue(0, false) != -2;
+                            }
+                            ts = touched_nodes.top;
+                            fs = fixed_isets.top;
+                            ds = decremented_isets.top;
+                            us = unit_stack.top;
+                            if (o_failed || left <= 1) break;
+                        }
+                    }
+                    for (int k = d0; k < d1; ++k) nested_mark[decremented_isets.items[k]] = 0;
+                    reset_context_for_maxsatz(t1, f1, d1, u1);
+                }
+                reset_context_for_maxsatz(t0, f0, d0, u0);
+                if (!o_failed) continue;
+
+                active_nodes.erase_bit(o);
+                node_value[o] = 0;
+                reason[o] = -3;
+                falsified.set_bit(o);
+                touched_nodes.items[touched_nodes.top++] = o;
+                const int left = --isets[j].count;
+                decremented_isets.items[decremented_isets.top++] = j;
+                ++learned;
+                if (left == 0) {
+                    infeasible = true;
+                } else if (left == 1) {
+                    new_units.items[new_units.top++] = j;
+                    infeasible = propagate_queue(0, false) != -2;
+                }
+                if (infeasible) break;
+            }
+        }
+        if (learned < 2) break;
+    }
+    reset_context_for_maxsatz(0, 0, 0, top);
+    return infeasible && !search_failed;
+}
+
+// The node fits exactly kmin classes, so every class must supply a vertex: a one-member class
+// forces its vertex, whose non-neighbours leave their classes for good.
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::filter_unit_iset(BBIntrin& P) {
+    new_units.top = 0;
+    for (int c = num_isets; c >= 1; --c)
+        if (isets[c].count <= 1) new_units.items[new_units.top++] = c;
+    if (new_units.top == 0) return false;
+
+    BITBOARD* act = active_nodes.blocks;
+    BITBOARD* pb = P.blocks;
+    for (int q = 0; q < new_units.top; ++q) {
+        const int u = new_units.items[q];
+        const int v = isets[u].bb.lsbn64();
+        if (v < 0 || v >= this->n) continue;
+        const BITBOARD* row = adj(v);
+        for (int i = play_first_block; i <= play_last_block; ++i) {
+            BITBOARD w = act[i] & ~row[i];
+            while (w) {
+                const int x = (i << 6) + __builtin_ctzll(w);
+                w &= w - 1;
+                const int cx = node_col[x];
+                if (cx == u || has_virtual(cx)) continue;
+                const BITBOARD bit = ~(1ULL << (x & 63));
+                act[i] &= bit;
+                pb[i] &= bit;
+                isets[cx].bb.blocks[i] &= bit;
+                const int before = isets[cx].count--;
+                if (before == 2) {
+                    new_units.items[new_units.top++] = cx;
+                } else if (before == 1) {
+                    new_units.top = 0;
+                    return true;
+                }
+            }
+        }
+    }
+    new_units.top = 0;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enlargement
+
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set() {
+    const int x = next_virtual;
+    const int k = conflict_isets.top;
+    if (x >= virtual_limit || enlarged_isets.top + k > enlarged_capacity ||
+        virtual_lists.top + k + 1 > virtual_lists_capacity) {
+        maxsat_exhausted = true;
+        return -1;
+    }
+    for (int i = 0; i < k; ++i) {
+        const int c = conflict_isets.items[i];
+        if (isets[c].bb.is_bit_set(x)) {
+            report_node_already_there("CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set()", c, x);
+            return -1;
+        }
+    }
+    active_nodes.set_bit(x);
+    virtual_list_start[x] = virtual_lists.items + virtual_lists.top;
+    for (int i = 0; i < k; ++i) {
+        const int c = conflict_isets.items[i];
+        isets[c].bb.set_bit(x);
+        ++isets[c].count;
+        enlarged_isets.items[enlarged_isets.top++] = c;
+        virtual_lists.items[virtual_lists.top++] = c;
+    }
+    virtual_lists.items[virtual_lists.top++] = -1;
+    next_virtual = x + 1;
+    return next_virtual;
+}
+
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack() {
+    const int x = next_virtual;
+    // Checked before anything changes, so that a refused enlargement leaves the formula as it was.
+    int k = 0;
+    int clash = -1;
+    for (int i = 0; i < involved_stack.top; ++i) {
+        const int c = involved_stack.items[i];
+        if (enlarge_mark[c]) continue;
+        enlarge_mark[c] = 1;
+        ++k;
+        if (clash < 0 && x < virtual_limit && isets[c].bb.is_bit_set(x)) clash = c;
+    }
+    for (int i = 0; i < involved_stack.top; ++i) enlarge_mark[involved_stack.items[i]] = 0;
+    if (x >= virtual_limit || enlarged_isets.top + k > enlarged_capacity ||
+        virtual_lists.top + k + 1 > virtual_lists_capacity) {
+        maxsat_exhausted = true;
+        return -1;
+    }
+    if (clash >= 0) {
+        report_node_already_there(
+            "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack()", clash, x);
+        return -1;
+    }
+
+    active_nodes.set_bit(x);
+    virtual_list_start[x] = virtual_lists.items + virtual_lists.top;
+    for (int i = 0; i < involved_stack.top; ++i) {
+        const int c = involved_stack.items[i];
+        if (enlarge_mark[c]) continue;
+        enlarge_mark[c] = 1;
+        isets[c].bb.set_bit(x);
+        ++isets[c].count;
+        enlarged_isets.items[enlarged_isets.top++] = c;
+        virtual_lists.items[virtual_lists.top++] = c;
+    }
+    for (int i = 0; i < involved_stack.top; ++i) enlarge_mark[involved_stack.items[i]] = 0;
+    virtual_lists.items[virtual_lists.top++] = -1;
+    next_virtual = x + 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostics
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::report_unit_without_member(int c) {
+    Logger(0).line << "CliqueXRD<Graph_t, MAXNC>::fix_unit_iset():bizarre color set with no active vertex: "
+                   << c;
+    search_failed = true;
+}
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::report_node_already_there(const char* routine, int c, int x) {
+    Logger(0).line << routine << "-when enlarging color set " << c << " with node " << x
+                   << " node already there";
+    Logger(0).line << "maximum node to encode enlargement is " << node_blocks * 64 - 1;
+    isets[c].bb.print(std::cout, true);
+    print_isets(1, -1, true, true);
+    search_failed = true;
+}
+
+template <class Graph_t, int MAXNC>
+void CliqueXRD<Graph_t, MAXNC>::print_isets(int first, int last, bool active_only,
+                                             bool active_nodes_only) {
+    Logger(2).line << "CliqueXRD<Graph_t, MAXNC>::print_isets(...)--";
+    Logger(2).line << "numero de colores(total):" << num_isets;
+    if (last == -1) last = num_isets;
+    int printed = 0;
+    for (int c = first; c <= last; ++c) {
+        if (active_only && !active_isets.is_bit_set(c)) continue;
+        ++printed;
+        Logger out(2);
+        out.line << c << "-[";
+        BBIntrin& m = isets[c].bb;
+        m.init_scan(BBObject::SCAN_FORWARD);
+        for (int x = m.next_bit(); x != -1; x = m.next_bit()) {
+            if (active_nodes_only && !active_nodes.is_bit_set(x)) continue;
+            out.line << x << " ";
+        }
+        out.line << "]" << "[s:" << isets[c].count << "]" << "[s_real:" << m.popcn64() << "]";
+    }
+    if (active_only) Logger(2).line << "NB_COL(active):" << printed;
+    Logger(2).line << "--------------------------------------------";
+}
+
+#endif
