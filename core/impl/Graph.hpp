@@ -1,0 +1,405 @@
+// Bodies of the graph generators; instantiated for PointXYZI and FPFHSignature33 in core/Graph.cpp.
+#ifndef VARDOK_CORE_IMPL_GRAPH_HPP
+#define VARDOK_CORE_IMPL_GRAPH_HPP
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <easylogging++.h>
+#include <pcl/kdtree/kdtree_flann.h>
+
+#include "bitsets/tables.h"
+#include "core/Graph.h"
+
+namespace vardok {
+namespace graph_detail {
+
+template <typename PointPtr, typename FeaturePtr>
+void validateInputs(const GraphParameters& params, const PointPtr& source_keypoints,
+                    const PointPtr& target_keypoints, const FeaturePtr& source_features,
+                    const FeaturePtr& target_features, const pcl::CorrespondencesPtr& vertices) {
+    if (!source_keypoints || !target_keypoints)
+        throw std::invalid_argument("Keypoints must be provided for graph generation.");
+    if (source_keypoints->empty() || target_keypoints->empty())
+        throw std::invalid_argument("Keypoint clouds cannot be empty.");
+    if (params.use_features) {
+        if (!source_features || !target_features)
+            throw std::invalid_argument("Features must be provided if use_features is true.");
+        if (source_features->empty() || target_features->empty())
+            throw std::invalid_argument("Feature clouds cannot be empty.");
+        if (source_features->size() != source_keypoints->size() ||
+            target_features->size() != target_keypoints->size())
+            throw std::invalid_argument("Keypoints and features must have the same size.");
+    } else if (source_features || target_features) {
+        throw std::invalid_argument("Features must not be provided if use_features is false.");
+    }
+    if (params.knn < 1) throw std::invalid_argument("KNN must be a positive integer.");
+    if (params.edge_threshold <= 0) throw std::invalid_argument("Edge threshold must be a positive float.");
+    if (params.rejection_threshold < 0) throw std::invalid_argument("Rejection threshold must be non-negative.");
+    if (params.vertex_ratio <= 0) throw std::invalid_argument("Vertex ratio must be a positive float.");
+    if (params.minimum_number_vertices < 0)
+        throw std::invalid_argument("Minimum number of vertices must be non-negative.");
+    if (!vertices) throw std::invalid_argument("Vertices must be provided for graph generation.");
+    if (!vertices->empty()) throw std::invalid_argument("Vertices should be empty when generating a new graph.");
+    // Read as unsigned so that a negative value forced into the enum is refused too.
+    if (static_cast<std::uint32_t>(params.weight_mode) > 1u)
+        throw std::invalid_argument("Invalid weight mode specified.");
+}
+
+inline const char* weightModeName(GraphParameters::WeightMode mode) {
+    return mode == GraphParameters::WeightMode::FeatureDistance ? "Feature Distance" : "Cosine Similarity";
+}
+
+/// Written with the stream's default formatting, as the log stream would write the values.
+inline std::string parameterText(const GraphParameters& params) {
+    std::ostringstream text;
+    text << "KNN=" << params.knn << ", Edge Threshold=" << params.edge_threshold
+         << ", Rejection Threshold=" << params.rejection_threshold << ", Vertex Ratio=" << params.vertex_ratio
+         << ", Mutual Correspondences=" << params.mutual_correspondences << ", Use Features=" << params.use_features;
+    return text.str();
+}
+
+/// Every source point against every target point, source-major.
+inline void pairAll(std::size_t n_source, std::size_t n_target, float distance, pcl::Correspondences& out) {
+    out.reserve(n_source * n_target);
+    for (std::size_t i = 0; i < n_source; ++i)
+        for (std::size_t j = 0; j < n_target; ++j)
+            out.emplace_back(static_cast<int>(i), static_cast<int>(j), distance);
+}
+
+struct Match {
+    int source;      ///< source descriptor index
+    int target;      ///< target descriptor index
+    float distance;  ///< squared descriptor distance
+};
+
+/// Matches target descriptors to their nearest source descriptors; distances are squared.
+template <typename FeatureT>
+class DescriptorMatcher {
+public:
+    using FeatureCloudConstPtr = typename pcl::PointCloud<FeatureT>::ConstPtr;
+
+    DescriptorMatcher(const FeatureCloudConstPtr& source, const FeatureCloudConstPtr& target,
+                      const GraphParameters& params)
+        : source_(source), target_(target), params_(params), source_tree_(true), target_tree_(true) {
+        source_tree_.setInputCloud(source);
+        // The target index only answers the mutual check.
+        if (params.mutual_correspondences) target_tree_.setInputCloud(target);
+    }
+
+    /// Appends what target descriptor k yields and returns the number of neighbours found; when
+    /// that is not knn (the source set is smaller, or k is not a finite descriptor) k yields
+    /// nothing and the caller reports it.
+    int match(int k, std::vector<Match>& accepted) {
+        const int knn = params_.knn;
+        const FeatureT& query = target_->at(static_cast<std::size_t>(k));
+        // FPFH gives NaN bins to points without a neighbourhood; the index refuses such a query
+        // (PCL asserts), so it finds no neighbour here.
+        if (!isFinite(query)) return 0;
+        const int found = source_tree_.nearestKSearch(query, knn, indices_, distances_);
+        if (found != knn) return found;
+        if (!(distances_[0] < params_.rejection_threshold)) return found;
+
+        if (params_.mutual_correspondences) {
+            const int s0 = indices_[0];
+            const float d0 = distances_[0];
+            const FeatureT& nearest = source_->at(static_cast<std::size_t>(s0));
+            const int back = target_tree_.nearestKSearch(nearest, knn, back_indices_, back_distances_);
+            if (back >= knn && back_indices_[0] == k) accepted.push_back({s0, k, d0});
+            return found;
+        }
+        // Chained ratio test: each neighbour is compared with the one before it (the first with itself),
+        // so a ratio below 1 admits the nearest only at distance 0.
+        float previous = distances_[0];
+        for (int i = 0; i < knn; ++i) {
+            if (!(distances_[i] <= params_.vertex_ratio * previous)) break;
+            accepted.push_back({indices_[i], k, distances_[i]});
+            previous = distances_[i];
+        }
+        return found;
+    }
+
+private:
+    static bool isFinite(const FeatureT& d) {
+        for (int l = 0; l < FeatureT::descriptorSize(); ++l)
+            if (!std::isfinite(d.histogram[l])) return false;
+        return true;
+    }
+
+    FeatureCloudConstPtr source_;
+    FeatureCloudConstPtr target_;
+    const GraphParameters& params_;
+    pcl::KdTreeFLANN<FeatureT> source_tree_;
+    pcl::KdTreeFLANN<FeatureT> target_tree_;
+    pcl::Indices indices_, back_indices_;
+    std::vector<float> distances_, back_distances_;
+};
+
+/// Rounded to float on its own: a contracted multiply-add (the AArch64 default) would round the
+/// sum only once and shift the weights.
+inline float roundedProduct(float a, float b) {
+    volatile float p = a * b;
+    return p;
+}
+
+/// dot / (|a| |b| + 1e-6) x 1000 in single precision, rounded half away from zero; 0 for a zero descriptor.
+template <typename FeatureT>
+float cosineWeight(const FeatureT& a, const FeatureT& b) {
+    float dot = 0.0f, na = 0.0f, nb = 0.0f;
+    for (int l = 0; l < FeatureT::descriptorSize(); ++l) {
+        dot += roundedProduct(a.histogram[l], b.histogram[l]);
+        na += roundedProduct(a.histogram[l], a.histogram[l]);
+        nb += roundedProduct(b.histogram[l], b.histogram[l]);
+    }
+    const float denominator = roundedProduct(std::sqrt(na), std::sqrt(nb)) + 1e-6f;
+    return std::round(dot / denominator * 1000.0f);
+}
+
+/// (1 - d / D) x 1000 with D the largest distance (1 when it is below 1e-6), rounded half away from zero.
+inline void featureDistanceWeights(const std::vector<Match>& accepted, pcl::Correspondences& out) {
+    float largest = 0.0f;
+    for (const Match& m : accepted)
+        if (m.distance > largest) largest = m.distance;
+    if (largest < 1e-6f) largest = 1.0f;
+    out.reserve(accepted.size());
+    for (const Match& m : accepted)
+        out.emplace_back(m.source, m.target, std::round((1.0f - m.distance / largest) * 1000.0f));
+}
+
+/// Throws when the graph cannot hold n vertices (too many for an int, or no memory); init has
+/// already logged the memory failure.
+template <typename InitF>
+void initOrThrow(std::size_t n, InitF init) {
+    if (n > static_cast<std::size_t>(INT_MAX) || init(static_cast<int>(n)) != 0)
+        throw std::runtime_error("Could not allocate the correspondence graph for " + std::to_string(n) +
+                                 " vertices.");
+}
+
+/// Distance as the edge rule takes it: float differences, squares summed in double (x, y, z),
+/// double square root, rounded to float.
+inline float pointDistance(float dx, float dy, float dz) {
+    const double sum = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy + static_cast<double>(dz) * dz;
+    return static_cast<float>(std::sqrt(sum));
+}
+
+/// Joins every pair i < j of candidates that share neither point and whose source and target
+/// distances differ by less than edge_threshold; g must have one vertex per candidate and no edges.
+/// Returns the number of edges added.
+template <typename PointT>
+std::uint64_t addConsistentEdges(ugraph& g, const pcl::PointCloud<PointT>& source,
+                                 const pcl::PointCloud<PointT>& target, const pcl::Correspondences& candidates,
+                                 float edge_threshold) {
+    struct Ends {
+        float sx, sy, sz, tx, ty, tz;
+        int query, match;
+    };
+    const std::size_t n = candidates.size();
+    std::vector<Ends> ends(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const pcl::Correspondence& c = candidates[i];
+        if (c.index_query < 0 || static_cast<std::size_t>(c.index_query) >= source.size() || c.index_match < 0 ||
+            static_cast<std::size_t>(c.index_match) >= target.size())
+            throw std::out_of_range("Candidate " + std::to_string(i) + " refers to source point " +
+                                    std::to_string(c.index_query) + " and target point " +
+                                    std::to_string(c.index_match) + ", outside the " +
+                                    std::to_string(source.size()) + " source and " + std::to_string(target.size()) +
+                                    " target points.");
+        const PointT& s = source[static_cast<std::size_t>(c.index_query)];
+        const PointT& t = target[static_cast<std::size_t>(c.index_match)];
+        ends[i] = {s.x, s.y, s.z, t.x, t.y, t.z, c.index_query, c.index_match};
+    }
+
+    std::vector<BITBOARD*> rows(n);
+    for (std::size_t i = 0; i < n; ++i) rows[i] = g.rows[i].get_bitstring();
+
+    // Only pairs i < j are tested; an edge sets bit j of row i and bit i of row j at once.
+    std::uint64_t edges = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Ends a = ends[i];
+        BITBOARD* row_i = rows[i];
+        const BITBOARD bit_i = BITBOARD(1) << (i & 63);
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const Ends& b = ends[j];
+            if (a.query == b.query || a.match == b.match) continue;
+            const float ds = pointDistance(a.sx - b.sx, a.sy - b.sy, a.sz - b.sz);
+            const float dt = pointDistance(a.tx - b.tx, a.ty - b.ty, a.tz - b.tz);
+            if (std::fabs(dt - ds) < edge_threshold) {
+                row_i[j >> 6] |= BITBOARD(1) << (j & 63);
+                rows[j][i >> 6] |= bit_i;
+                ++edges;
+            }
+        }
+    }
+    return edges;
+}
+
+/// edges / pairs in single precision; 0 / 0 (one vertex) is not a number.
+inline float edgeDensity(std::uint64_t edges, std::size_t n) {
+    const std::uint64_t pairs = static_cast<std::uint64_t>(n) * (n - 1) / 2;
+    return static_cast<float>(edges) / static_cast<float>(pairs);
+}
+
+}  // namespace graph_detail
+
+template <typename PointT, typename FeatureT>
+ugraph SimpleGraphGenerator<PointT, FeatureT>::generate(const PointCloudConstPtr& source_keypoints,
+                                                        const PointCloudConstPtr& target_keypoints,
+                                                        const FeatureCloudConstPtr& source_features,
+                                                        const FeatureCloudConstPtr& target_features,
+                                                        const pcl::CorrespondencesPtr& vertices) const {
+    const GraphParameters& params = this->graph_params;
+    graph_detail::validateInputs(params, source_keypoints, target_keypoints, source_features, target_features,
+                                 vertices);
+    LOG(DEBUG) << "Generating graph with parameters: " << graph_detail::parameterText(params);
+
+    computeVertices(source_keypoints, target_keypoints, source_features, target_features, vertices);
+
+    const std::size_t n = vertices->size();
+    if (n == 0) {
+        LOG(WARNING) << "No vertices found in the graph. Returning an empty graph.";
+        return ugraph();
+    }
+    if (n < static_cast<std::size_t>(params.minimum_number_vertices)) {
+        if (!params.allow_small_graphs)
+            throw std::runtime_error("Graph must have at least " + std::to_string(params.minimum_number_vertices) +
+                                     " vertices.");
+        LOG(WARNING) << "Graph has less than " << params.minimum_number_vertices
+                     << " vertices. Returning an empty graph.";
+        return ugraph();
+    }
+    computeEdges(source_keypoints, target_keypoints, vertices);
+    return this->graph;
+}
+
+template <typename PointT, typename FeatureT>
+void SimpleGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudConstPtr& source_keypoints,
+                                                             const PointCloudConstPtr& target_keypoints,
+                                                             const FeatureCloudConstPtr& source_features,
+                                                             const FeatureCloudConstPtr& target_features,
+                                                             const pcl::CorrespondencesPtr& vertices) const {
+    const GraphParameters& params = this->graph_params;
+    if (!params.use_features) {
+        graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 0.0f, *vertices);
+        LOG(DEBUG) << "Generated full graph with " << vertices->size() << " vertices.";
+        return;
+    }
+    graph_detail::DescriptorMatcher<FeatureT> matcher(source_features, target_features, params);
+    std::vector<graph_detail::Match> accepted;
+    const int n_target = static_cast<int>(target_features->size());
+    for (int k = 0; k < n_target; ++k) {
+        const int found = matcher.match(k, accepted);
+        if (found != params.knn)
+            LOG(WARNING) << "Not enough neighbors found for keypoint " << k << ". Expected " << params.knn
+                         << ", found " << found << ". Skipping this keypoint.";
+    }
+    vertices->reserve(accepted.size());
+    for (const graph_detail::Match& m : accepted) vertices->emplace_back(m.source, m.target, m.distance);
+    LOG(DEBUG) << "Generated graph with " << vertices->size() << " vertices.";
+}
+
+template <typename PointT, typename FeatureT>
+void SimpleGraphGenerator<PointT, FeatureT>::computeEdges(const PointCloudConstPtr& source_keypoints,
+                                                          const PointCloudConstPtr& target_keypoints,
+                                                          const pcl::CorrespondencesPtr& vertices) const {
+    const std::size_t n = vertices->size();
+    ugraph& g = this->graph;
+    graph_detail::initOrThrow(n, [&g](int size) { return g.init(size); });
+    const std::uint64_t edges = graph_detail::addConsistentEdges(g, *source_keypoints, *target_keypoints, *vertices,
+                                                                 this->graph_params.edge_threshold);
+    g.n_edges = edges;
+    LOG(INFO) << "Edge density: " << graph_detail::edgeDensity(edges, n);
+    LOG(INFO) << "Graph generated with " << g.number_of_vertices() << " vertices and " << g.number_of_edges()
+              << " edges.";
+}
+
+template <typename PointT, typename FeatureT>
+ugraph_w WeightedGraphGenerator<PointT, FeatureT>::generate(const PointCloudConstPtr& source_keypoints,
+                                                            const PointCloudConstPtr& target_keypoints,
+                                                            const FeatureCloudConstPtr& source_features,
+                                                            const FeatureCloudConstPtr& target_features,
+                                                            const pcl::CorrespondencesPtr& vertices) const {
+    const GraphParameters& params = this->graph_params;
+    graph_detail::validateInputs(params, source_keypoints, target_keypoints, source_features, target_features,
+                                 vertices);
+    LOG(DEBUG) << "Generating weighted graph with parameters: " << graph_detail::parameterText(params)
+               << ", Weight Mode=" << graph_detail::weightModeName(params.weight_mode);
+
+    computeVertices(source_keypoints, target_keypoints, source_features, target_features, vertices);
+
+    const std::size_t n = vertices->size();
+    if (n == 0) {
+        LOG(WARNING) << "No vertices found in the graph. Returning an empty graph.";
+        return ugraph_w();
+    }
+    if (n < static_cast<std::size_t>(params.minimum_number_vertices)) {
+        if (!params.allow_small_graphs)
+            throw std::runtime_error("Graph must have at least " + std::to_string(params.minimum_number_vertices) +
+                                     " vertices.");
+        LOG(WARNING) << "Graph has less than " << params.minimum_number_vertices
+                     << " vertices. Returning an empty graph.";
+        return ugraph_w();
+    }
+    computeEdges(source_keypoints, target_keypoints, vertices);
+    return this->graph;
+}
+
+template <typename PointT, typename FeatureT>
+void WeightedGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudConstPtr& source_keypoints,
+                                                               const PointCloudConstPtr& target_keypoints,
+                                                               const FeatureCloudConstPtr& source_features,
+                                                               const FeatureCloudConstPtr& target_features,
+                                                               const pcl::CorrespondencesPtr& vertices) const {
+    const GraphParameters& params = this->graph_params;
+    if (!params.use_features) {
+        graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 1000.0f, *vertices);
+        LOG(DEBUG) << "Generated full weighted graph with " << vertices->size() << " vertices.";
+        return;
+    }
+    graph_detail::DescriptorMatcher<FeatureT> matcher(source_features, target_features, params);
+    std::vector<graph_detail::Match> accepted;
+    const int n_target = static_cast<int>(target_features->size());
+    for (int k = 0; k < n_target; ++k) {
+        const int found = matcher.match(k, accepted);
+        if (found != params.knn)
+            LOG(WARNING) << "Not enough neighbors found for keypoint " << k << ". Expected " << params.knn
+                         << ", found " << found << ". Skipping this keypoint.";
+    }
+    if (params.weight_mode == GraphParameters::WeightMode::FeatureDistance) {
+        graph_detail::featureDistanceWeights(accepted, *vertices);
+        return;
+    }
+    vertices->reserve(accepted.size());
+    for (const graph_detail::Match& m : accepted)
+        vertices->emplace_back(m.source, m.target,
+                               graph_detail::cosineWeight(source_features->at(static_cast<std::size_t>(m.source)),
+                                                          target_features->at(static_cast<std::size_t>(m.target))));
+}
+
+template <typename PointT, typename FeatureT>
+void WeightedGraphGenerator<PointT, FeatureT>::computeEdges(const PointCloudConstPtr& source_keypoints,
+                                                            const PointCloudConstPtr& target_keypoints,
+                                                            const pcl::CorrespondencesPtr& vertices) const {
+    const std::size_t n = vertices->size();
+    ugraph_w& gw = this->graph;
+    graph_detail::initOrThrow(n, [&gw](int size) { return gw.init(size, 1.0); });
+    std::vector<double>& weights = gw.weights();
+    for (std::size_t i = 0; i < n; ++i) weights[i] = static_cast<double>((*vertices)[i].distance);
+
+    const std::uint64_t edges = graph_detail::addConsistentEdges(gw.g, *source_keypoints, *target_keypoints, *vertices,
+                                                                 this->graph_params.edge_threshold);
+    gw.g.n_edges = edges;
+    LOG(INFO) << "Edge density: " << graph_detail::edgeDensity(edges, n);
+    LOG(INFO) << "Weighted graph generated with " << gw.number_of_vertices() << " vertices and "
+              << gw.g.number_of_edges() << " edges [" << graph_detail::weightModeName(this->graph_params.weight_mode)
+              << "].";
+}
+
+}  // namespace vardok
+
+#endif
