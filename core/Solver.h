@@ -1,0 +1,67 @@
+// Clique solver adapters: they hide the clique search code from the pipeline, map the caller's
+// CliqueParameters onto the search's parameter record and report the clique in the numbering of
+// the graph they were given. Bodies in core/impl/Solver.hpp, instantiated in core/Solver.cpp.
+#ifndef VARDOK_CORE_SOLVER_H
+#define VARDOK_CORE_SOLVER_H
+
+#include <functional>
+#include <vector>
+
+#include "bitsets/bbintrin.h"
+#include "clique/info.h"
+#include "clique/param.h"
+#include "core/Types.h"
+#include "graph/graph.h"
+#include "graph/graph_w.h"
+
+namespace vardok {
+
+/// Status of a solve; the registration run takes every value other than Success as failure.
+enum ReturnType : int {
+    Success = 0,   ///< the search ended normally
+    TimeOut = 1,   ///< the search stopped at its time limit and kept its best clique
+    Failure = -1   ///< a bad option number (weighted adapter), a failed set-up or a failed search
+};
+
+template <typename GraphT>
+class ICliqueSolver {
+public:
+    /// Called with each clique as vertex numbers of the graph handed to solve; nobody reads the result.
+    using Callback = std::function<bool(const std::vector<int>&)>;
+
+    explicit ICliqueSolver(const CliqueParameters& params = CliqueParameters()) : clique_params(params) {}
+    virtual ~ICliqueSolver() = default;
+
+    /// On Success or TimeOut `clique` holds the clique and `callback` has been called with it; on
+    /// Failure and on exceptions `clique` is unchanged.
+    virtual ReturnType solve(const GraphT& graph) = 0;
+
+    std::vector<int> clique;          ///< clique of the last solve that reached its end
+    CliqueParameters clique_params;   ///< options of every solve
+    Callback callback;                ///< empty unless a registration installed its clique evaluation
+};
+
+/// Fills the search record from a run record's TIME_LIMIT, TIME_LIMIT_HEUR, SORTING, AMTS and ALG
+/// (the user's numbers). Mapped in that order; the first bad number is logged at level 0 and
+/// thrown as std::invalid_argument.
+CLQParam prepareCliqueParameters(const infoCLQ& info);
+
+/// Runs the infra-chromatic search (algorithm 1 -> 1000, 2 -> 1007, 3 -> 1008) on an unweighted
+/// graph, using the process-wide run record `all_info`, so solves must not overlap.
+template <typename GraphT = Ugraph<BBIntrin>>
+class DefaultCliqueSolver : public ICliqueSolver<GraphT> {
+public:
+    using ICliqueSolver<GraphT>::ICliqueSolver;
+
+    /// A root ordering renumbers a copy of the graph; otherwise the graph is searched in place and
+    /// only its cached edge count may be filled in.
+    ReturnType solve(const GraphT& graph) override;
+};
+
+extern template class ICliqueSolver<Ugraph<BBIntrin>>;
+extern template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
+extern template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
+
+}  // namespace vardok
+
+#endif

@@ -1,0 +1,441 @@
+// The unweighted clique solver adapter: option mapping and refusals, the printed lines, the
+// statistics log, the callback in the caller's numbering, the time limit and the failures that
+// must come back as a status instead of ending the process.
+#include "core/Solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "clique/info.h"
+#include "clique/qfunc.h"
+#include "graph/logger.h"
+
+namespace {
+
+using vardok::CliqueParameters;
+using vardok::DefaultCliqueSolver;
+using UG = Ugraph<BBIntrin>;
+using V = std::vector<int>;
+
+/// Collects the Logger's lines, colour codes removed; the console still gets them.
+class LoggerLines {
+public:
+    LoggerLines() {
+        Logger::string_stream.str("");
+        Logger::use_string_stream = true;
+    }
+    ~LoggerLines() {
+        Logger::use_string_stream = false;
+        Logger::string_stream.str("");
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        std::istringstream in(Logger::string_stream.str());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string plain;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line[i] == '\x1b') {
+                    while (i < line.size() && line[i] != 'm') ++i;
+                    continue;
+                }
+                plain += line[i];
+            }
+            out.push_back(plain);
+        }
+        return out;
+    }
+    bool has(const std::string& text) const {
+        for (const std::string& l : lines())
+            if (l == text) return true;
+        return false;
+    }
+    int count_prefix(const std::string& prefix) const {
+        int k = 0;
+        for (const std::string& l : lines()) k += l.rfind(prefix, 0) == 0 ? 1 : 0;
+        return k;
+    }
+};
+
+UG graph_of(int n, const std::vector<std::pair<int, int>>& edges) {
+    UG g;
+    g.init(n);
+    for (const auto& e : edges) g.add_edge(e.first, e.second);
+    return g;
+}
+
+UG random_graph(int n, double density, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::bernoulli_distribution edge(density);
+    UG g;
+    g.init(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (edge(gen)) g.add_edge(i, j);
+    return g;
+}
+
+/// Size of a largest clique by trying every subset; small graphs only.
+int brute_force_omega(const UG& g) {
+    const int n = g.number_of_vertices();
+    int best = 0;
+    for (std::uint32_t mask = 1; mask < (1u << n); ++mask) {
+        V members;
+        for (int v = 0; v < n; ++v)
+            if (mask & (1u << v)) members.push_back(v);
+        if (static_cast<int>(members.size()) > best && qfunc::is_clique(g, members))
+            best = static_cast<int>(members.size());
+    }
+    return best;
+}
+
+/// 12 vertices: the 5-clique {3, 6, 8, 10, 11} among uneven degrees, so that both degree
+/// orderings move it; a 4-clique {0, 1, 2, 4} and a tail keep the search busy. omega = 5.
+UG fixture_graph() {
+    std::vector<std::pair<int, int>> edges;
+    const V five = {3, 6, 8, 10, 11};
+    for (std::size_t i = 0; i < five.size(); ++i)
+        for (std::size_t j = i + 1; j < five.size(); ++j) edges.push_back({five[i], five[j]});
+    const V four = {0, 1, 2, 4};
+    for (std::size_t i = 0; i < four.size(); ++i)
+        for (std::size_t j = i + 1; j < four.size(); ++j) edges.push_back({four[i], four[j]});
+    for (auto e : std::vector<std::pair<int, int>>{{4, 5}, {5, 7}, {7, 9}, {9, 3}, {2, 6}, {0, 11}, {1, 5}})
+        edges.push_back(e);
+    return graph_of(12, edges);
+}
+
+std::string temp_path(const std::string& name) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return (std::filesystem::temp_directory_path() /
+            (std::string("vardok_") + info->name() + "_" + name))
+        .string();
+}
+
+std::vector<std::string> file_lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) out.push_back(field);
+    return out;
+}
+
+TEST(PrepareCliqueParameters, MapsTheUserNumbersAndFixesTheRest) {
+    struct Case {
+        int ordering, amts, algorithm;
+        clqo::init_order_t order;
+        int no_amts, alg;
+    };
+    const Case cases[] = {
+        {0, 0, 2, clqo::NONE, 1, 1007},    {1, 0, 2, clqo::MIN_WIDTH, 1, 1007}, {2, 0, 2, clqo::RLF, 1, 1007},
+        {3, 0, 2, clqo::AUTO, 1, 1007},    {4, 0, 2, clqo::MAX_DEG, 1, 1007},   {0, 1, 2, clqo::NONE, 0, 1007},
+        {0, 0, 1, clqo::NONE, 1, 1000},    {0, 0, 3, clqo::NONE, 1, 1008},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ordering " << c.ordering << " amts " << c.amts << " algorithm "
+                                        << c.algorithm);
+        infoCLQ info;
+        info.TIME_LIMIT = 2.5;
+        info.TIME_LIMIT_HEUR = 0.25;
+        info.SORTING = c.ordering;
+        info.AMTS = c.amts;
+        info.ALG = c.algorithm;
+        const CLQParam p = vardok::prepareCliqueParameters(info);
+        EXPECT_EQ(p.init_order, c.order);
+        EXPECT_EQ(p.no_amts, c.no_amts);
+        EXPECT_EQ(p.alg, c.alg);
+        EXPECT_EQ(p.initial_lb, 1);
+        EXPECT_EQ(p.max_ub, 536870911);
+        EXPECT_EQ(p.k_target, 536870911);
+        EXPECT_EQ(p.applied_order, clqo::NONE);
+        EXPECT_FALSE(p.unrolled);
+        EXPECT_EQ(p.time_limit, 2.5);
+        EXPECT_EQ(p.time_limit_heur, 0.25);
+        EXPECT_TRUE(p.spare_name.empty());
+        EXPECT_EQ(p.spare_int_a, 1);
+        EXPECT_EQ(p.spare_int_c, 1);
+        EXPECT_EQ(p.spare_int_d, 7);
+    }
+}
+
+// Bad numbers are refused before anything runs: no search, no log file line, no callback, and
+// the previous clique stays. Only the first bad number (ordering, then AMTS, then algorithm) is named.
+TEST(DefaultCliqueSolver, RefusesBadOptionNumbersFirstBadOneOnly) {
+    struct Case {
+        int ordering, amts, algorithm;
+        const char* line;
+        const char* what;
+    };
+    const Case cases[] = {
+        {5, 0, 2, "unknown ordering strategy, please select 1-RLF, 2-DEG or 3-RLF_COND...exiting",
+         "Invalid ordering strategy"},
+        {-1, 0, 2, "unknown ordering strategy, please select 1-RLF, 2-DEG or 3-RLF_COND...exiting",
+         "Invalid ordering strategy"},
+        {0, 2, 2, "unknown AMTS strategy, please select 1-ON or 0-OFF...exiting", "Invalid AMTS strategy"},
+        {0, 0, 4, "unknown algorithm number, exiting....", "Invalid algorithm number"},
+        {0, 0, 0, "unknown algorithm number, exiting....", "Invalid algorithm number"},
+        {9, 0, 9, "unknown ordering strategy, please select 1-RLF, 2-DEG or 3-RLF_COND...exiting",
+         "Invalid ordering strategy"},
+    };
+    const UG g = fixture_graph();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ordering " << c.ordering << " amts " << c.amts << " algorithm "
+                                        << c.algorithm);
+        const std::string log_path = temp_path("refused.log");
+        std::remove(log_path.c_str());
+        DefaultCliqueSolver<UG> solver;
+        solver.clique = {7, 7};
+        solver.clique_params.ordering = c.ordering;
+        solver.clique_params.amts = c.amts;
+        solver.clique_params.algorithm = c.algorithm;
+        solver.clique_params.log_path = log_path;
+        int calls = 0;
+        solver.callback = [&calls](const V&) { return ++calls > 0; };
+
+        LoggerLines log;
+        try {
+            solver.solve(g);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.what);
+        }
+        EXPECT_TRUE(log.has(c.line));
+        EXPECT_EQ(log.count_prefix("unknown "), 1);
+        EXPECT_EQ(log.count_prefix("SETUP FINISHED"), 0);
+        EXPECT_EQ(solver.clique, (V{7, 7}));
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(std::filesystem::exists(log_path));
+    }
+}
+
+TEST(DefaultCliqueSolver, DefaultsRunVariant1007AndFindAMaximumClique) {
+    const UG g = fixture_graph();
+    ASSERT_EQ(brute_force_omega(g), 5);
+    DefaultCliqueSolver<UG> solver;
+
+    testing::internal::CaptureStdout();
+    const vardok::ReturnType status = solver.solve(g);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(status, vardok::Success);
+    EXPECT_EQ(solver.clique.size(), 5u);
+    EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
+    for (const char* line : {"ending setup specific...-CliqueXRD<Graph_t, MAXNC>::set_up()", "SETUP FINISHED",
+                             "RUNNING CLQ",
+                             "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND",
+                             "time of last incumbent: "})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    // Without verbose there is neither the parameter block nor the closing report.
+    EXPECT_EQ(out.find("starting the clique solver"), std::string::npos);
+    EXPECT_EQ(out.find("****************************"), std::string::npos);
+    EXPECT_EQ(all_info.N, 12);
+    EXPECT_EQ(all_info.M, 23);
+    EXPECT_EQ(all_info.ALG, 2);
+    EXPECT_EQ(all_info.w, 5);
+}
+
+TEST(DefaultCliqueSolver, VerboseReportsParametersAndTheClique) {
+    UG g = fixture_graph();
+    g.set_name("fixture");
+    DefaultCliqueSolver<UG> solver;
+    solver.clique_params.verbose = true;
+    LoggerLines log;
+    ASSERT_EQ(solver.solve(g), vardok::Success);
+
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(log.has("starting the clique solver...runCLQ::clique()"));
+    EXPECT_TRUE(log.has("ALG:2"));
+    EXPECT_TRUE(log.has("SORTING:0"));
+    EXPECT_TRUE(log.has("AMTS:0"));
+    EXPECT_EQ(log.count_prefix("fixture\tn:12\tm:23\tomega:5\tts:"), 1);
+    std::ostringstream clique_line;
+    for (int v : solver.clique) clique_line << v << " ";
+    clique_line << " [5]";
+    EXPECT_TRUE(log.has(clique_line.str()));
+    EXPECT_FALSE(log.has("TIME OUT"));
+    EXPECT_EQ(log.count_prefix("****************************"), 4);  // two around the parameters, two around the report
+}
+
+TEST(DefaultCliqueSolver, AppendsOneStatisticsLinePerSolve) {
+    const std::string path = temp_path("stats.log");
+    std::remove(path.c_str());
+    const UG g = fixture_graph();
+    DefaultCliqueSolver<UG> solver;
+    solver.clique_params.log_path = path;
+
+    ASSERT_EQ(solver.solve(g), vardok::Success);
+    ASSERT_EQ(solver.solve(g), vardok::Success);
+
+    const std::vector<std::string> lines = file_lines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        const std::vector<std::string> f = fields(line);
+        ASSERT_GT(f.size(), 18u);
+        EXPECT_EQ(f[1], "12");   // N
+        EXPECT_EQ(f[2], "23");   // M
+        EXPECT_EQ(f[12], "5");   // w
+        EXPECT_EQ(f[18], "0");   // time-out flag
+    }
+    std::remove(path.c_str());
+}
+
+TEST(DefaultCliqueSolver, UnopenableLogPathIsReportedAndTheSolveGoesOn) {
+    const std::string path = temp_path("no_such_folder") + "/stats.log";
+    DefaultCliqueSolver<UG> solver;
+    solver.clique_params.log_path = path;
+    LoggerLines log;
+    EXPECT_EQ(solver.solve(fixture_graph()), vardok::Success);
+    EXPECT_TRUE(log.has("cannot open log file- runCLQ::clique(...)"));
+    EXPECT_EQ(solver.clique.size(), 5u);
+}
+
+// The orderings renumber the searched graph; every clique handed out must still be in the
+// numbering of the graph given to solve, and that graph keeps its numbering.
+TEST(DefaultCliqueSolver, CallbackGetsEveryIncumbentAndTheFinalCliqueInTheCallersNumbering) {
+    const UG g = fixture_graph();
+    for (int ordering : {0, 1, 4}) {
+        SCOPED_TRACE(testing::Message() << "ordering " << ordering);
+        UG searched = g;
+        DefaultCliqueSolver<UG> solver;
+        solver.clique_params.ordering = ordering;
+        std::vector<V> calls;
+        solver.callback = [&calls](const V& clique) {
+            calls.push_back(clique);
+            return true;
+        };
+        ASSERT_EQ(solver.solve(searched), vardok::Success);
+
+        ASSERT_GE(calls.size(), 2u);  // at least one incumbent, then the final clique
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_TRUE(qfunc::is_clique(g, calls[i])) << "call " << i;
+            if (i > 0 && i + 1 < calls.size()) {
+                EXPECT_GT(calls[i].size(), calls[i - 1].size());
+            }
+        }
+        EXPECT_EQ(calls.back(), solver.clique);
+        EXPECT_EQ(solver.clique.size(), 5u);
+        V sorted = solver.clique;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (V{3, 6, 8, 10, 11}));
+        for (int u = 0; u < g.number_of_vertices(); ++u)
+            for (int v = 0; v < g.number_of_vertices(); ++v)
+                EXPECT_EQ(searched.is_edge(u, v), g.is_edge(u, v)) << u << "-" << v;
+    }
+}
+
+// Whatever the options, a solve either finds a maximum clique or says it failed; a search
+// variant, ordering or tabu search that is unavailable never passes for an answer.
+TEST(DefaultCliqueSolver, EveryOptionCombinationAnswersOrFailsOpenly) {
+    const UG g = random_graph(40, 0.5, 11);
+    const int omega = [&] {
+        DefaultCliqueSolver<UG> reference;
+        EXPECT_EQ(reference.solve(g), vardok::Success);
+        return static_cast<int>(reference.clique.size());
+    }();
+    for (int algorithm : {1, 2, 3})
+        for (int ordering : {0, 1, 2, 3, 4})
+            for (int amts : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " ordering " << ordering << " amts "
+                                                << amts);
+                DefaultCliqueSolver<UG> solver;
+                solver.clique_params.algorithm = algorithm;
+                solver.clique_params.ordering = ordering;
+                solver.clique_params.amts = amts;
+                solver.clique = {-1};
+                int calls = 0;
+                solver.callback = [&calls](const V&) { return ++calls > 0; };
+                UG searched = g;
+                const vardok::ReturnType status = solver.solve(searched);
+                if (status == vardok::Success) {
+                    EXPECT_EQ(static_cast<int>(solver.clique.size()), omega);
+                    EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
+                    EXPECT_GE(calls, 1);
+                } else {
+                    EXPECT_EQ(status, vardok::Failure);
+                    EXPECT_EQ(solver.clique, (V{-1}));
+                }
+            }
+    // The default variant with the degree orderings is there today.
+    for (int ordering : {0, 1, 4}) {
+        DefaultCliqueSolver<UG> solver;
+        solver.clique_params.ordering = ordering;
+        EXPECT_EQ(solver.solve(g), vardok::Success) << "ordering " << ordering;
+    }
+}
+
+TEST(DefaultCliqueSolver, GraphWithoutVerticesFailsWithoutEndingTheProcess) {
+    DefaultCliqueSolver<UG> solver;
+    int calls = 0;
+    solver.callback = [&calls](const V&) { return ++calls > 0; };
+    LoggerLines log;
+    EXPECT_EQ(solver.solve(UG()), vardok::Failure);
+    EXPECT_TRUE(solver.clique.empty());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(log.count_prefix("SETUP FINISHED"), 0);
+}
+
+TEST(DefaultCliqueSolver, TimeLimitGivesStatusOneWithTheBestCliqueSoFar) {
+    const UG g = random_graph(200, 0.5, 3);   // thousands of steps; the limit is tested every 100
+    const std::string path = temp_path("timeout.log");
+    std::remove(path.c_str());
+    DefaultCliqueSolver<UG> solver;
+    solver.clique_params.time_limit = 0.0f;
+    solver.clique_params.verbose = true;
+    solver.clique_params.log_path = path;
+    int calls = 0;
+    solver.callback = [&calls](const V&) { return ++calls > 0; };
+
+    LoggerLines log;
+    EXPECT_EQ(solver.solve(g), vardok::TimeOut);
+    EXPECT_TRUE(log.has("TIME OUT"));
+    EXPECT_FALSE(solver.clique.empty());
+    EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
+    EXPECT_GE(calls, 1);
+    const std::vector<std::string> lines = file_lines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(fields(lines[0]).at(18), "1");
+    std::remove(path.c_str());
+}
+
+TEST(DefaultCliqueSolver, WithoutCallbackTheSearchStillRuns) {
+    DefaultCliqueSolver<UG> solver;
+    EXPECT_EQ(solver.solve(fixture_graph()), vardok::Success);
+    EXPECT_EQ(solver.clique.size(), 5u);
+}
+
+// A graph without edges is solved by set-up (lower bound 1 = colouring bound 1): no search, yet
+// the clique is reported, stored and handed to the callback.
+TEST(DefaultCliqueSolver, CliqueFoundBySetUpIsReportedLikeASearchedOne) {
+    const UG g = graph_of(4, {});
+    DefaultCliqueSolver<UG> solver;
+    std::vector<V> calls;
+    solver.callback = [&calls](const V& c) {
+        calls.push_back(c);
+        return true;
+    };
+    LoggerLines log;
+    EXPECT_EQ(solver.solve(g), vardok::Success);
+    EXPECT_EQ(solver.clique.size(), 1u);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], solver.clique);
+    EXPECT_EQ(log.count_prefix("TEST_SELECTIVE_FIRST_FAIL"), 0);
+}
+
+}  // namespace
