@@ -264,19 +264,20 @@ inline void CliqueXRD<Graph_t, MAXNC>::restack_unit_isets(int k) {
     }
 }
 
+// Only removed nodes are in falsified, but a node set true was in play until then and so is not
+// there either: clearing its bit too spares the node_value load.
 template <class Graph_t, int MAXNC>
 inline void CliqueXRD<Graph_t, MAXNC>::reset_context_for_maxsatz(int node_mark, int fixed_mark,
                                                                  int dec_mark, int unit_top) {
     BITBOARD* const act = active_nodes.blocks;
     BITBOARD* const fal = falsified.blocks;
-    const int* const value = node_value;
     int* const why = reason;
     const int* const touched = touched_nodes.items;
     for (int i = node_mark, top = touched_nodes.top; i < top; ++i) {
         const int x = touched[i];
         const BITBOARD m = BITBOARD(1) << (x & 63);
         act[x >> 6] |= m;
-        if (value[x] == 0) fal[x >> 6] &= ~m;
+        fal[x >> 6] &= ~m;
         why[x] = -3;
     }
     touched_nodes.top = node_mark;
@@ -310,7 +311,9 @@ inline void CliqueXRD<Graph_t, MAXNC>::reset_isets_enlarged() {
 // Propagation
 
 // The stack tops live in locals for the sweep: every int written through the arrays could
-// otherwise alias them and force a reload per removal.
+// otherwise alias them and force a reload per removal. touched_nodes and decremented_isets grow
+// in step here (one entry each per removed vertex), so one index serves both; a block's removals
+// leave active_nodes and enter falsified with one store each when the block is done.
 template <class Graph_t, int MAXNC>
 template <bool in_play_classes_only>
 inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row, int c) {
@@ -322,37 +325,46 @@ inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row,
     int* const why = reason;
     bb_t<BBIntrin>* const cls = isets;
     int* const touched = touched_nodes.items;
-    int* const dec = decremented_isets.items;
+    const int t0 = touched_nodes.top;
+    int* const dec = decremented_isets.items + (decremented_isets.top - t0);
     int* const units = new_units.items;
-    int tt = touched_nodes.top, dt = decremented_isets.top, ut = new_units.top;
+    int tt = t0, ut = new_units.top;
     int e = -2;
-    for (int i = play_first_block, hi = play_last_block; i <= hi && e == -2; ++i) {
+    for (int i = play_first_block, hi = play_last_block; i <= hi; ++i) {
         BITBOARD w = act[i] & ~row[i];
-        while (w) {
-            const int bit = __builtin_ctzll(w);
-            w &= w - 1;
-            const int u = (i << 6) + bit;
+        if (!w) continue;
+        BITBOARD gone = 0;
+        const int base = i << 6;
+        do {
+            const BITBOARD low = w & (0 - w);
+            w ^= low;
+            const int u = base + __builtin_ctzll(low);
             const int cu = col[u];
             if (in_play_classes_only ? !((classes_in_play[cu >> 6] >> (cu & 63)) & 1) : cu == c)
                 continue;
-            const BITBOARD m = BITBOARD(1) << bit;
-            act[i] &= ~m;
-            fal[i] |= m;
+            gone |= low;
             value[u] = 0;
             why[u] = c;
-            touched[tt++] = u;
-            dec[dt++] = cu;
+            touched[tt] = u;
+            dec[tt] = cu;
+            ++tt;
+            // Written always, kept when the class came down to one member: a branch here
+            // guesses wrong about a third of the time. A class comes down to one member once per
+            // chain, so the slot past the top is within the n + 1 items.
             const int left = --cls[cu].count;
-            if (left == 1) {
-                units[ut++] = cu;
-            } else if (left == 0) {
+            units[ut] = cu;
+            ut += left == 1;
+            if (left == 0) {
                 e = cu;
                 break;
             }
-        }
+        } while (w);
+        act[i] &= ~gone;
+        fal[i] |= gone;
+        if (e != -2) break;
     }
+    decremented_isets.top += tt - t0;
     touched_nodes.top = tt;
-    decremented_isets.top = dt;
     new_units.top = ut;
     return e;
 }
@@ -489,15 +501,18 @@ inline void CliqueXRD<Graph_t, MAXNC>::analyse_conflict(int e) {
     int* const list = conflict_isets.items;
     int top = conflict_isets.top;
     const int lo = play_first_block, hi = play_last_block, vlast = last_virtual_block();
+    // Without branches on the reason: whether it is new is close to a coin toss. A node learned
+    // false (reason -3) reads the never used mark of record 0 instead, which stays 0.
     auto explain = [&](const BITBOARD* m, int b) {
         BITBOARD w = m[b] & f[b];
         while (w) {
             const int r = why[(b << 6) + __builtin_ctzll(w)];
             w &= w - 1;
-            if (r > 0 && !mark[r]) {
-                mark[r] = 1;
-                list[top++] = r;
-            }
+            const int k = r > 0 ? r : 0;
+            const int add = (r > 0) & (mark[k] == 0);
+            mark[k] |= add;
+            list[top] = k;
+            top += add;
         }
     };
     for (int i = 0; i < top; ++i) {
