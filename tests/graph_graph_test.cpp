@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -93,6 +95,16 @@ TEST(GraphInit, NegativeSizeFailsAndLeavesNoVertices) {
     EXPECT_EQ(g.number_of_vertices(), 0);
     EXPECT_EQ(g.number_of_blocks(), 0);
     EXPECT_EQ(g.number_of_edges(false), 0u);
+}
+
+// 2^31 - 1 vertices need about 5e17 bytes of rows: refused up front, not left to the kernel's
+// out-of-memory killer one row at a time.
+TEST(GraphInit, SizeBeyondThePhysicalMemoryFails) {
+    UG g = make_graph<UG>(5, {{0, 1}});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(g.init(std::numeric_limits<int>::max()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), RED + "memory for graph not allocated-Graph<T>::init" + RESET + "\n");
+    EXPECT_EQ(g.number_of_vertices(), 0);
 }
 
 TEST(GraphTexts, SetNameEmptiesAuxTextAndResetEmptiesAll) {

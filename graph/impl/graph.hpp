@@ -6,14 +6,25 @@
 #include <cstddef>
 #include <exception>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <utility>
+
+#include <unistd.h>
 
 #include "bitsets/tables.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
 
 namespace graph_impl {
+
+// Physical memory of the machine; infinity when the system does not say.
+inline double physical_memory_bytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(pages) * static_cast<double>(page_size);
+}
 
 // Calls f(v) for every set bit v with from <= v < to, reading only the first nblocks blocks,
 // so a set with fewer blocks than the graph is read as empty beyond its end.
@@ -52,6 +63,10 @@ int Graph<T>::init(int n) {
     try {
         // The vector would refuse a negative count only after converting it to a huge size.
         if (n < 0) throw std::length_error("negative vertex count");
+        // Rows are allocated one by one and each succeeds on an overcommitting system, so a graph
+        // larger than the machine would be killed by the kernel instead of failing here.
+        const double bytes = static_cast<double>(n) * (static_cast<double>((n - 1) / 64 + 1) * 8.0 + sizeof(T));
+        if (bytes > graph_impl::physical_memory_bytes()) throw std::bad_alloc();
         rows.assign(static_cast<std::size_t>(n), T(n, true));
         n_vertices = n;
         n_blocks = (n - 1) / 64 + 1;
