@@ -40,3 +40,6 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
 fi
 
 scripts/build.sh build Release
+
+# The main job: register a generated cloud onto a moved, cropped, noisy copy of itself.
+.venv/bin/python python/examples/register.py
