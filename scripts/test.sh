@@ -13,6 +13,6 @@ if [ -n "$(find python -name 'test_*.py' 2>/dev/null)" ]; then
   .venv/bin/python -m pytest -q python
 fi
 
-scripts/build.sh build-asan RelWithDebInfo -DVARDOK_SANITIZE=ON -DVARDOK_BUILD_BENCH=OFF
+scripts/build.sh build-asan RelWithDebInfo -DVARDOK_SANITIZE=ON -DVARDOK_BUILD_BENCH=OFF -DVARDOK_BUILD_PYTHON=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
