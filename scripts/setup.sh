@@ -40,6 +40,8 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
 fi
 
 scripts/build.sh build Release
+# Lets the venv's interpreter import the module straight from the build tree.
+.venv/bin/python -c 'import site, sys; open(site.getsitepackages()[0] + "/vardok_pybind.pth", "w").write(sys.argv[1] + "\n")' "$PWD/build/python"
 
 # The main job: register a generated cloud onto a moved, cropped, noisy copy of itself.
 .venv/bin/python python/examples/register.py
