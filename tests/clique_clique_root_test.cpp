@@ -17,6 +17,7 @@
 #include "graph/graph.h"
 #include "graph/graph_w.h"
 #include "graph/logger.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ using Edges = std::vector<std::pair<int, int>>;
 
 const double NO_W = 536870911.0;
 
-struct LogCapture {
-    LogCapture() {
-        Logger::string_stream.str("");
-        Logger::use_string_stream = true;
-    }
-    ~LogCapture() {
-        Logger::use_string_stream = false;
-        Logger::string_stream.str("");
-    }
-    std::string text() const { return Logger::string_stream.str(); }
-};
 
 ::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
     if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();

@@ -24,6 +24,7 @@
 #include "clique/param.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -39,20 +40,6 @@ const std::string HYPHENS(39, '-');
     return ::testing::AssertionFailure() << "\"" << part << "\" not in:\n" << text;
 }
 
-struct LogCapture {
-    explicit LogCapture(int threshold = 2) : saved(Logger::predefined_type) {
-        Logger::predefined_type = threshold;
-        Logger::string_stream.str("");
-        Logger::use_string_stream = true;
-    }
-    ~LogCapture() {
-        Logger::use_string_stream = false;
-        Logger::string_stream.str("");
-        Logger::predefined_type = saved;
-    }
-    std::string text() const { return Logger::string_stream.str(); }
-    int saved;
-};
 
 UG graph(int n, const Edges& e, const std::string& name = "") {
     UG g;

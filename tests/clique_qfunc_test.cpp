@@ -15,6 +15,7 @@
 #include "graph/graph.h"
 #include "graph/graph_w.h"
 #include "graph/logger.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ BBIntrin set_of(int n, const V& vs) {
     return bb;
 }
 
-struct LogCapture {
-    LogCapture() {
-        Logger::string_stream.str("");
-        Logger::use_string_stream = true;
-    }
-    ~LogCapture() {
-        Logger::use_string_stream = false;
-        Logger::string_stream.str("");
-    }
-    std::string text() const { return Logger::string_stream.str(); }
-};
 
 // Triangle {0, 1, 2} plus vertex 3 joined to 0 only; vertices 4 and 5 are isolated.
 const Edges TRIANGLE_TAIL = {{0, 1}, {0, 2}, {1, 2}, {0, 3}};

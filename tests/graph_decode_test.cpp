@@ -9,23 +9,13 @@
 
 #include "bitsets/bbintrin.h"
 #include "graph/logger.h"
+#include "tests/log_capture.h"
 
 namespace {
 
 using V = std::vector<int>;
 
 // Keeps a copy of every Logger line written while it lives.
-struct LogCapture {
-    LogCapture() {
-        Logger::string_stream.str("");
-        Logger::use_string_stream = true;
-    }
-    ~LogCapture() {
-        Logger::use_string_stream = false;
-        Logger::string_stream.str("");
-    }
-    std::string text() const { return Logger::string_stream.str(); }
-};
 
 TEST(DecodeReverseInPlace, InvertsAndLeavesGapsAndRepeatsAsDocumented) {
     struct Case {
