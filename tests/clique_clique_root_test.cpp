@@ -17,7 +17,7 @@
 #include "graph/graph.h"
 #include "graph/graph_w.h"
 #include "graph/logger.h"
-#include "tests/log_capture.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "clique/param.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
-#include "tests/log_capture.h"
+#include "tests/support.h"
 
 namespace {
 

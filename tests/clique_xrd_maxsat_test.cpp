@@ -17,6 +17,7 @@
 #include "clique/param.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ using X320 = CliqueXRD<UG, 320>;
     return ::testing::AssertionFailure() << "\"" << part << "\" not in:\n" << text;
 }
 
-struct LogCapture {
-    explicit LogCapture(int threshold = 2) : saved(Logger::predefined_type) {
-        Logger::predefined_type = threshold;
-        Logger::string_stream.str("");
-        Logger::use_string_stream = true;
-    }
-    ~LogCapture() {
-        Logger::use_string_stream = false;
-        Logger::string_stream.str("");
-        Logger::predefined_type = saved;
-    }
-    std::string text() const { return Logger::string_stream.str(); }
-    int saved;
-};
 
 /// Complete graph on n vertices without the listed pairs: the formulas below are easier to read
 /// as the few non-edges that make their conflicts.

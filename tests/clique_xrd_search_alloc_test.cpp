@@ -18,6 +18,7 @@
 #include "clique/param.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -45,16 +46,6 @@ namespace {
 using UG = Ugraph<BBIntrin>;
 using Search = CliqueXRD<UG, 320>;
 
-UG random_graph(int n, double density, unsigned seed) {
-    std::mt19937 gen(seed);
-    const auto threshold = static_cast<std::uint32_t>(density * 4294967295.0);
-    UG g;
-    g.init(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (gen() < threshold) g.add_edge(i, j);
-    return g;
-}
 
 CLQParam params(int initial_lb) {
     CLQParam p;

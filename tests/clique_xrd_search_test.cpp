@@ -21,6 +21,7 @@
 #include "graph/graph.h"
 #include "graph/graph_w.h"
 #include "graph/logger.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -35,35 +36,7 @@ struct Quiet {
     ~Quiet() { Logger::predefined_type = saved; }
 };
 
-/// The lines written to standard output, without the Logger's colour codes.
-std::vector<std::string> lines_of(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string plain;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '\x1b') {
-                while (i < line.size() && line[i] != 'm') ++i;
-                continue;
-            }
-            plain += line[i];
-        }
-        lines.push_back(plain);
-    }
-    return lines;
-}
 
-UG random_graph(int n, double density, unsigned seed) {
-    std::mt19937 gen(seed);
-    const auto threshold = static_cast<std::uint32_t>(density * 4294967295.0);
-    UG g;
-    g.init(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (gen() < threshold) g.add_edge(i, j);
-    return g;
-}
 
 UG complete_graph(int n) {
     UG g;
@@ -323,7 +296,7 @@ TEST(CliqueXrdSearch, WritesItsLinesAtSetUpAndAtEachIncumbent) {
 
     testing::internal::CaptureStdout();
     ASSERT_EQ(clq.set_up(), 0);
-    const std::vector<std::string> setup = lines_of(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> setup = plain_lines(testing::internal::GetCapturedStdout());
     ASSERT_GE(setup.size(), 2u);
     EXPECT_EQ(setup[setup.size() - 2], "NO_P AND B_SEPARATION_AT_ROOT- CliqueXRD<Graph_t, MAXNC>::set_up()");
     EXPECT_EQ(setup.back(), "ending setup specific...-CliqueXRD<Graph_t, MAXNC>::set_up()");
@@ -332,7 +305,7 @@ TEST(CliqueXrdSearch, WritesItsLinesAtSetUpAndAtEachIncumbent) {
     start_search_timers();
     testing::internal::CaptureStdout();
     EXPECT_EQ(clq.run_non_unrolled(Callback()), 0);
-    const std::vector<std::string> run = lines_of(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> run = plain_lines(testing::internal::GetCapturedStdout());
     ASSERT_EQ(run.size(), 3u);
     EXPECT_EQ(run[0], "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND");
     for (int w : {2, 3}) {
@@ -368,7 +341,7 @@ TEST(CliqueXrdSearch, TimeLimitStopsAtTheHundredthStepKeepingAValidClique) {
     while (std::clock() == t0) {
     }
     const int r = clq.run_non_unrolled(Callback());
-    const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> out = plain_lines(testing::internal::GetCapturedStdout());
 
     EXPECT_EQ(r, -1);
     EXPECT_TRUE(all_info.time_out);
@@ -426,7 +399,7 @@ TEST(CliqueXrdSearch, NumbersWithoutASearchRunNothingAndFail) {
         start_search_timers();
         testing::internal::CaptureStdout();
         EXPECT_EQ(clq.run_non_unrolled([&calls](const V&) { return ++calls > 0; }), 0);
-        const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+        const std::vector<std::string> out = plain_lines(testing::internal::GetCapturedStdout());
         EXPECT_TRUE(clq.search_failed);
         EXPECT_EQ(clq.res.steps, 0u);
         EXPECT_EQ(calls, 0);
@@ -458,7 +431,7 @@ TEST(CliqueXrdSearch, BoundRoutineInconsistenciesAreReportedNotFatal) {
         clq.incumbent_size = 1;  // kmin = 0 at depth 1
         testing::internal::CaptureStdout();
         clq.paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(1);
-        const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+        const std::vector<std::string> out = plain_lines(testing::internal::GetCapturedStdout());
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(out[0],
                   " bizarre empty candidate set- CliqueXRD<Graph_t, MAXNC>::"
@@ -478,7 +451,7 @@ TEST(CliqueXrdSearch, BoundRoutineInconsistenciesAreReportedNotFatal) {
         clq.incumbent_size = 2;
         testing::internal::CaptureStdout();
         clq.paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(1);
-        const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+        const std::vector<std::string> out = plain_lines(testing::internal::GetCapturedStdout());
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0],
                   "bizarre B set equalling Vhat..-paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_"

@@ -19,6 +19,7 @@
 #include "clique/info.h"
 #include "clique/qfunc.h"
 #include "graph/logger.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -38,23 +39,7 @@ public:
         Logger::use_string_stream = false;
         Logger::string_stream.str("");
     }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        std::istringstream in(Logger::string_stream.str());
-        std::string line;
-        while (std::getline(in, line)) {
-            std::string plain;
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                if (line[i] == '\x1b') {
-                    while (i < line.size() && line[i] != 'm') ++i;
-                    continue;
-                }
-                plain += line[i];
-            }
-            out.push_back(plain);
-        }
-        return out;
-    }
+    std::vector<std::string> lines() const { return plain_lines(Logger::string_stream.str()); }
     bool has(const std::string& text) const {
         for (const std::string& l : lines())
             if (l == text) return true;
@@ -74,16 +59,6 @@ UG graph_of(int n, const std::vector<std::pair<int, int>>& edges) {
     return g;
 }
 
-UG random_graph(int n, double density, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::bernoulli_distribution edge(density);
-    UG g;
-    g.init(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (edge(gen)) g.add_edge(i, j);
-    return g;
-}
 
 /// Size of a largest clique by trying every subset; small graphs only.
 int brute_force_omega(const UG& g) {

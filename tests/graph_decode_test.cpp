@@ -9,7 +9,7 @@
 
 #include "bitsets/bbintrin.h"
 #include "graph/logger.h"
-#include "tests/log_capture.h"
+#include "tests/support.h"
 
 namespace {
 
