@@ -13,22 +13,6 @@
 #include "graph/graph.h"
 #include "graph/graph_w.h"
 
-namespace clique_detail {
-
-// The searches read adjacency rows, names and edge counts from the Ugraph a weighted graph holds.
-inline Ugraph<BBIntrin>& adjacency(Ugraph<BBIntrin>& g) { return g; }
-inline const Ugraph<BBIntrin>& adjacency(const Ugraph<BBIntrin>& g) { return g; }
-template <class G, class W>
-G& adjacency(Graph_W<G, W>& g) { return g.g; }
-template <class G, class W>
-const G& adjacency(const Graph_W<G, W>& g) { return g.g; }
-template <class G, class W>
-G& adjacency(Graph_EW<G, W>& g) { return g.g; }
-template <class G, class W>
-const G& adjacency(const Graph_EW<G, W>& g) { return g.g; }
-
-}  // namespace clique_detail
-
 template <class Graph_t>
 class Clique : public CLQParam {
 public:

@@ -196,7 +196,7 @@ protected:
     /// Next member of class c in play above vertex from (-1: from the start); -1 when none.
     inline int next_member(int c, int from) const;
     /// Adjacency row of vertex v, vertex_blocks blocks.
-    const BITBOARD* adj(int v) const { return clique_detail::adjacency(*this->g).rows[v].blocks; }
+    const BITBOARD* adj(int v) const { return adjacency(*this->g).rows[v].blocks; }
     // Cold diagnostics of the inconsistencies; both leave search_failed set.
     void report_unit_without_member(int c);
     void report_node_already_there(const char* routine, int c, int x);

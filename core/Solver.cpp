@@ -1,11 +1,18 @@
 #include "core/Solver.h"
 
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "core/impl/Solver.hpp"
 #include "graph/logger.h"
 
 namespace vardok {
+
+void requireTimeLimit(double seconds, const char* name) {
+    if (std::isnan(seconds))
+        throw std::invalid_argument(std::string(name) + " must be a number of seconds (inf for no limit), got nan.");
+}
 
 CLQParam prepareCliqueParameters(const infoCLQ& info) {
     CLQParam p;

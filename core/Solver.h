@@ -41,6 +41,10 @@ public:
     Callback callback;                ///< empty unless a registration installed its clique evaluation
 };
 
+/// Throws std::invalid_argument when seconds is NaN, which no clock reading would ever exceed;
+/// infinity is the way to ask for no limit. `name` is the parameter's name in the message.
+void requireTimeLimit(double seconds, const char* name);
+
 /// Fills the search record from a run record's TIME_LIMIT, TIME_LIMIT_HEUR, SORTING, AMTS and ALG
 /// (the user's numbers). Mapped in that order; the first bad number is logged at level 0 and
 /// thrown as std::invalid_argument.
@@ -54,7 +58,9 @@ public:
     using ICliqueSolver<GraphT>::ICliqueSolver;
 
     /// A root ordering renumbers a copy of the graph; otherwise the graph is searched in place and
-    /// only its cached edge count may be filled in.
+    /// only its cached edge count may be filled in. Throws std::invalid_argument for a NaN time
+    /// limit, and std::runtime_error before allocating anything when the search would need more
+    /// memory than the system has available.
     ReturnType solve(const GraphT& graph) override;
 };
 

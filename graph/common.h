@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace com {
 
 /// Ends the process; every exit of the library goes through here so that tests can catch it.
 [[noreturn]] void exit_process(int status);
+
+/// Bytes of memory the system can hand out without swapping or killing: MemAvailable of
+/// /proc/meminfo, else the free physical pages; infinity when the system says neither. Allocations
+/// succeed far beyond this on an overcommitting system, so large ones are checked against it first.
+double available_memory_bytes();
+
+/// Replaces what available_memory_bytes() reports; 0 or less restores the system's figure. Lets
+/// tests reach the memory guards without filling the machine.
+void set_available_memory_for_testing(double bytes);
+
+/// Bytes as a short text for messages: bytes, kB, MB or GB, whichever keeps 2 to 4 digits.
+std::string memory_text(double bytes);
 
 /// Writes each element followed by " ", then " [size]"; end_line adds a newline and a flush.
 void print_vector(const std::vector<int>& v, std::ostream& o, bool end_line);

@@ -91,6 +91,13 @@ public:
         ++this->n_edges;
     }
     void remove_edge(int i, int j) override;
+    /// Sets both bits of the edge {i, j} without the virtual call and without touching the edge
+    /// count: for builders that write many edges of a fresh graph and set n_edges once. i != j,
+    /// both below n, the edge not yet there.
+    void join(int i, int j) {
+        this->rows[i].set_bit(j);
+        this->rows[j].set_bit(i);
+    }
     /// Counts the pairs i < j when the cache is empty or lazy is false.
     std::uint64_t number_of_edges(bool lazy = true) override;
     using Graph<T>::number_of_edges;

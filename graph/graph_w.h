@@ -126,6 +126,22 @@ public:
     int set_we(const mat_t& mat) override;
 };
 
+/// The adjacency structure of each graph type: a weighted graph's is the Ugraph it holds.
+/// Searches, orderings and the pipeline read rows, vertex and edge counts and names through it
+/// (Graph_EW's own vertex count is that of its weight table, so the Ugraph's is the one to use).
+template <class T>
+Ugraph<T>& adjacency(Ugraph<T>& g) { return g; }
+template <class T>
+const Ugraph<T>& adjacency(const Ugraph<T>& g) { return g; }
+template <class G, class W>
+G& adjacency(Base_Graph_W<G, W>& g) { return g.g; }
+template <class G, class W>
+const G& adjacency(const Base_Graph_W<G, W>& g) { return g.g; }
+template <class G, class W>
+G& adjacency(Base_Graph_EW<G, W>& g) { return g.g; }
+template <class G, class W>
+const G& adjacency(const Base_Graph_EW<G, W>& g) { return g.g; }
+
 extern template class Base_Graph_W<Ugraph<BBIntrin>, double>;
 extern template class Graph_W<Ugraph<BBIntrin>, double>;
 extern template class Base_Graph_EW<Ugraph<BBIntrin>, double>;

@@ -27,6 +27,20 @@ using Feature = pcl::FPFHSignature33;
 template <typename GraphT>
 using RegistrationOf = vardok::Registration<Point, Feature, GraphT>;
 
+template <float CliqueParameters::*field>
+auto timeLimitGetter() {
+    return [](const CliqueParameters& p) { return p.*field; };
+}
+
+/// A NaN limit would never expire; it is refused when it is set, where the caller can see it.
+template <float CliqueParameters::*field>
+auto timeLimitSetter(const char* name) {
+    return [name](CliqueParameters& p, float seconds) {
+        vardok::requireTimeLimit(seconds, name);
+        p.*field = seconds;
+    };
+}
+
 /// Builds a whole pipeline; the records are copied into the components, so later changes to the
 /// caller's records do not reach the solver.
 py::object createSolver(const std::string& name, const GraphParameters& graph_params,
@@ -128,8 +142,10 @@ PYBIND11_MODULE(vardok_pybind, m) {
         .def_readwrite("algorithm", &CliqueParameters::algorithm)
         .def_readwrite("ordering", &CliqueParameters::ordering)
         .def_readwrite("amts", &CliqueParameters::amts)
-        .def_readwrite("time_limit", &CliqueParameters::time_limit)
-        .def_readwrite("time_limit_heur", &CliqueParameters::time_limit_heur)
+        .def_property("time_limit", timeLimitGetter<&CliqueParameters::time_limit>(),
+                      timeLimitSetter<&CliqueParameters::time_limit>("time_limit"))
+        .def_property("time_limit_heur", timeLimitGetter<&CliqueParameters::time_limit_heur>(),
+                      timeLimitSetter<&CliqueParameters::time_limit_heur>("time_limit_heur"))
         .def_readwrite("verbose", &CliqueParameters::verbose)
         .def_readwrite("log_path", &CliqueParameters::log_path);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: builds the Release tree and an AddressSanitizer/UndefinedBehaviorSanitizer tree,
-# then runs the C++ tests (ctest) in both and the Python tests (pytest).
+# Runs every test, in this order: the Release tree's C++ tests (ctest), the Python tests (pytest)
+# against the Release module, then the C++ tests again in an AddressSanitizer/UndefinedBehaviorSanitizer
+# tree. Each tree is built just before its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x .venv/bin/python ] || { echo "test: run scripts/setup.sh first" >&2; exit 1; }

@@ -19,6 +19,8 @@
 #include <easylogging++.h>
 #include <Eigen/Geometry>
 
+#include "graph/common.h"
+
 namespace {
 
 using P = pcl::PointXYZI;
@@ -1083,6 +1085,84 @@ TEST_F(RegistrationTest, RegistersAMovedNoisyCopyEndToEnd) {
                                                            {"Registration::computeGraph()", 1}};
     for (const auto& [scope, count] : expected_scopes)
         EXPECT_EQ(std::count(scopes.begin(), scopes.end(), scope), count) << scope;
+}
+
+// Values a search tree cannot sum in single precision are refused where they are set, naming the
+// entry; the member keeps what it had. NaN and infinite descriptor bins stay allowed.
+TEST_F(RegistrationTest, SettersRefuseWhatTheSearchTreesCannotHold) {
+    auto reg = parts.make();
+    six_point_scene(*reg);
+    const auto kept_cloud = reg->source_cloud;
+    Eigen::MatrixXf huge = six_points();
+    huge(4, 1) = 2e38f;
+    Eigen::MatrixXf nan = six_points();
+    nan(2, 2) = NAN;
+    Eigen::MatrixXf wide = ones(6, 33);
+    wide(5, 32) = -1e16f;
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { reg->setSourceCloud(huge); },
+         "Source cloud must have x, y, z of magnitude at most 1e+15: row 4, column 1 is 2e+38."},
+        {[&] { reg->setTargetKeypoints(huge); },
+         "Target keypoints must have x, y, z of magnitude at most 1e+15: row 4, column 1 is 2e+38."},
+        {[&] { reg->setSourceKeypoints(nan); }, "Source keypoints must have finite x, y, z: row 2, column 2 is nan."},
+        {[&] { reg->setTargetFeatures(wide); },
+         "Target features must have values of magnitude at most 1e+15: row 5, column 32 is -1e+16."},
+        {[&] { reg->setSourceCloudResolution(NAN); }, "Source cloud resolution must be positive."},
+        {[&] { reg->setTargetCloudResolution(1e39); },
+         "Target cloud resolution must be at most 3.40282e+38 (single precision), got 1e+39."},
+    };
+    for (const auto& [call, message] : cases) {
+        SCOPED_TRACE(message);
+        try {
+            call();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+    EXPECT_EQ(reg->source_cloud, kept_cloud);
+    Eigen::MatrixXf odd = ones(6, 33);
+    odd(0, 0) = NAN;
+    odd(1, 1) = INFINITY;
+    odd(2, 2) = 1e15f;
+    EXPECT_NO_THROW(reg->setSourceFeatures(odd));
+}
+
+// A list emptied by the caller must not let a second run mix its results with the first's.
+TEST_F(RegistrationTest, SecondComputeAfterEmptyingTheCandidatesIsRefused) {
+    auto reg = parts.make();
+    six_point_scene(*reg);
+    const RegistrationResult best = reg->compute();
+    const std::size_t evaluated = reg->getRegistrationResults().size();
+    const Eigen::MatrixXi inliers = reg->getInlierCorrespondences();
+    reg->getVertex()->clear();
+    EXPECT_EQ(runtime_error_of([&] { reg->compute(); }),
+              "Registration results are already computed; a registration object computes once.");
+    EXPECT_EQ(reg->getRegistrationResults().size(), evaluated);
+    EXPECT_EQ(reg->getInlierCorrespondences(), inliers);
+    EXPECT_EQ(reg->getRegistrationResult().getCliqueVertices(), best.getCliqueVertices());
+}
+
+// The generator counts the three copies a run holds against the memory available, before the
+// first row is allocated: 36 candidates need one block per row.
+TEST_F(RegistrationTest, GraphLargerThanTheMemoryAvailableIsRefusedBeforeAllocating) {
+    struct Restore {
+        ~Restore() { com::set_available_memory_for_testing(0); }
+    } restore;
+    auto reg = parts.make();
+    six_point_scene(*reg);
+    com::set_available_memory_for_testing(3 * 36 * (8.0 + sizeof(BBIntrin)) - 1);
+    const std::string text = runtime_error_of([&] { reg->compute(); });
+    EXPECT_EQ(text.rfind("Not enough memory for the correspondence graph of 36 candidates: a run holds it three "
+                         "times, ",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(parts.generator->graph.number_of_vertices(), 0);
+    com::set_available_memory_for_testing(0);
+    reg = parts.make();
+    six_point_scene(*reg);
+    EXPECT_EQ(reg->compute().getFitness(), 6);
 }
 
 }  // namespace

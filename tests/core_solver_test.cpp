@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +18,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "clique/info.h"
 #include "clique/qfunc.h"
+#include "core/impl/Solver.hpp"
+#include "graph/common.h"
 #include "graph/logger.h"
 #include "tests/support.h"
 
@@ -279,6 +285,79 @@ TEST(DefaultCliqueSolver, UnopenableLogPathIsReportedAndTheSolveGoesOn) {
     EXPECT_EQ(solver.solve(fixture_graph()), vardok::Success);
     EXPECT_TRUE(log.has("cannot open log file- runCLQ::clique(...)"));
     EXPECT_EQ(solver.clique.size(), 5u);
+}
+
+// Only a regular file (or a new one) gets the line: a FIFO would block the open until a reader
+// came, and a device or a folder is no statistics file.
+TEST(DefaultCliqueSolver, StatisticsGoOnlyToRegularFiles) {
+    const std::string fifo = temp_path("stats.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null"), std::filesystem::temp_directory_path().string()}) {
+        SCOPED_TRACE(path);
+        DefaultCliqueSolver<UG> solver;
+        solver.clique_params.log_path = path;
+        LoggerLines log;
+        EXPECT_EQ(solver.solve(fixture_graph()), vardok::Success);
+        EXPECT_TRUE(log.has("cannot open log file- runCLQ::clique(...)"));
+        EXPECT_EQ(solver.clique.size(), 5u);
+    }
+    std::remove(fifo.c_str());
+}
+
+TEST(DefaultCliqueSolver, NanTimeLimitsAreRefusedAndInfinityMeansNoLimit) {
+    for (const bool heuristic : {false, true}) {
+        DefaultCliqueSolver<UG> solver;
+        (heuristic ? solver.clique_params.time_limit_heur : solver.clique_params.time_limit) = NAN;
+        try {
+            solver.solve(fixture_graph());
+            ADD_FAILURE() << "a NaN limit was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), heuristic ? "time_limit_heur must be a number of seconds (inf for no limit), got nan."
+                                             : "time_limit must be a number of seconds (inf for no limit), got nan.");
+        }
+        EXPECT_TRUE(solver.clique.empty());
+    }
+    DefaultCliqueSolver<UG> solver;
+    solver.clique_params.time_limit = INFINITY;
+    EXPECT_EQ(solver.solve(fixture_graph()), vardok::Success);
+    EXPECT_EQ(solver.clique.size(), 5u);
+}
+
+// The search's storage is checked against the memory available before anything is allocated;
+// the reordered copies count only when an ordering is asked for.
+TEST(DefaultCliqueSolver, SearchNeedingMoreMemoryThanAvailableIsRefusedBeforeSetUp) {
+    struct Restore {
+        ~Restore() { com::set_available_memory_for_testing(0); }
+    } restore;
+    const UG g = fixture_graph();
+    const double in_place = vardok::solver_detail::searchMemoryBytes(g, false);
+    const double reordered = vardok::solver_detail::searchMemoryBytes(g, true);
+    ASSERT_GT(reordered, in_place);
+    com::set_available_memory_for_testing((in_place + reordered) / 2);
+    for (int ordering : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "ordering " << ordering);
+        DefaultCliqueSolver<UG> solver;
+        solver.clique_params.ordering = ordering;
+        LoggerLines log;
+        if (ordering == 0) {
+            EXPECT_EQ(solver.solve(g), vardok::Success);
+            continue;
+        }
+        try {
+            solver.solve(g);
+            ADD_FAILURE() << "searched beyond the memory available";
+        } catch (const std::runtime_error& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("Not enough memory to search the correspondence graph of " +
+                                     std::to_string(g.number_of_vertices()) + " candidates: the search needs ",
+                                 0),
+                      0u)
+                << text;
+        }
+        EXPECT_FALSE(log.has("SETUP FINISHED"));
+        EXPECT_TRUE(solver.clique.empty());
+    }
 }
 
 // The orderings renumber the searched graph; every clique handed out must still be in the

@@ -201,7 +201,7 @@ int Clique<Graph_t>::search_allocation(clqo::search_alloc_t a) {
     int size = a.size;
     if (size < 1) {
         // No branch of a search is deeper than the largest neighbourhood plus its vertex.
-        const Ugraph<BBIntrin>& ug = clique_detail::adjacency(*g);
+        const Ugraph<BBIntrin>& ug = adjacency(*g);
         int max_deg = 0;
         for (int v = 0; v < n; ++v) max_deg = std::max(max_deg, ug.row(v).popcn64());
         size = max_deg + 1;
@@ -259,7 +259,7 @@ int Clique<Graph_t>::apply_renumbering(const std::vector<int>& new_index) {
 template <class Graph_t>
 int Clique<Graph_t>::sorting_at_root() {
     if (init_order != NONE) {
-        const double density = clique_detail::adjacency(*g).density(true);
+        const double density = adjacency(*g).density(true);
         if (density < 0.01 || init_order == MIN_WIDTH || init_order == MAX_DEG) {
             all_info.sort_id = 2;
             all_info.sort_flag = true;
@@ -288,7 +288,7 @@ int Clique<Graph_t>::sorting_at_root() {
 template <class Graph_t>
 int Clique<Graph_t>::sorting_at_root(std::vector<int>& new_index) {
     if (init_order != NONE) {
-        const double density = clique_detail::adjacency(*g).density(true);
+        const double density = adjacency(*g).density(true);
         if (density < 0.01 || init_order == MIN_WIDTH) {
             all_info.sort_id = 2;
             all_info.sort_flag = true;
@@ -360,7 +360,7 @@ int Clique<Graph_t>::compute_heur_lb(int& /*lb*/) {
 template <class Graph_t>
 int Clique<Graph_t>::greedy_color_bound() {
     if (n <= 0) return 0;
-    const Ugraph<BBIntrin>& ug = clique_detail::adjacency(*g);
+    const Ugraph<BBIntrin>& ug = adjacency(*g);
     BBIntrin uncoloured(n, true);
     uncoloured.set_bit(0, n - 1);
     BBIntrin candidates(n, true);
@@ -392,7 +392,7 @@ template <class Graph_t>
 void Clique<Graph_t>::reset_result(bool clear_decode) {
     res.clear();
     if (clear_decode) decode.clear();
-    Ugraph<BBIntrin>& ug = clique_detail::adjacency(*g);
+    Ugraph<BBIntrin>& ug = adjacency(*g);
     res.name = ug.name();
     res.n = n;
     const std::uint64_t m = ug.number_of_edges(true);

@@ -6,31 +6,12 @@
 #include "graph/logger.h"
 
 namespace qfunc {
-namespace detail {
-
-// The weighted graphs hold their adjacency in a Ugraph; Graph_EW's own vertex count is that of
-// its weight table, so the Ugraph's count is the one to use.
-template <class T>
-const Ugraph<T>& adjacency(const Ugraph<T>& g) {
-    return g;
-}
-template <class G, class W>
-const G& adjacency(const Base_Graph_W<G, W>& g) {
-    return g.graph();
-}
-template <class G, class W>
-const G& adjacency(const Base_Graph_EW<G, W>& g) {
-    return g.graph();
-}
-
-}  // namespace detail
-
 // The scan runs on the copy while it shrinks: after v is taken, the rest of the scan meets only
 // vertices adjacent to every vertex taken so far.
 template <class Graph_t>
 int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::vector<int>& clq,
                      bool reverse) {
-    const auto& ug = detail::adjacency(g);
+    const auto& ug = adjacency(g);
     typename Graph_t::_bbt s(bb);
     clq.clear();
     BITBOARD* p = s.blocks;
@@ -68,7 +49,7 @@ int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::ve
 template <class Graph_t>
 int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb,
                              std::vector<int>& clq, bool reverse) {
-    const auto& ug = detail::adjacency(g);
+    const auto& ug = adjacency(g);
     typename Graph_t::_bbt s(bb);
     clq.clear();
     const BITBOARD* p = s.blocks;
@@ -124,7 +105,7 @@ template <class Graph_t>
 bool is_clique(const Graph_t& g, const std::vector<int>& clq) {
     if (clq.empty()) return false;
     if (clq.size() == 1) return true;
-    const auto& ug = detail::adjacency(g);
+    const auto& ug = adjacency(g);
     typename Graph_t::_bbt members(ug.number_of_vertices());
     for (int v : clq) members.set_bit(v);
     const BITBOARD* m = members.blocks;

@@ -136,7 +136,7 @@ int CliqueXRD<Graph_t, MAXNC>::TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_W
     if (depth == 0 && cb) shared = std::cref(cb);
     const callback_t& child_cb = depth == 0 ? shared : cb;
 
-    const auto& rows = clique_detail::adjacency(*this->g).rows;
+    const auto& rows = adjacency(*this->g).rows;
     const int nbb = vertex_blocks;
     BBIntrin& Pt = this->bbs[depth];
     nodelist_t& Bt = this->nodelists[depth];
@@ -198,7 +198,7 @@ template <class Graph_t, int MAXNC>
 void CliqueXRD<Graph_t, MAXNC>::paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
     int depth) {
     using namespace xrd_search_detail;
-    const auto* rows = clique_detail::adjacency(*this->g).rows.data();
+    const auto* rows = adjacency(*this->g).rows.data();
     BITBOARD* const P = this->bbs[depth].blocks;
     BITBOARD* const U = this->bb_uncoloured.blocks;
     nodelist_t& Bt = this->nodelists[depth];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -14,8 +15,8 @@
 #include <easylogging++.h>
 #include <pcl/kdtree/kdtree_flann.h>
 
-#include "bitsets/tables.h"
 #include "core/Graph.h"
+#include "graph/common.h"
 
 namespace vardok {
 namespace graph_detail {
@@ -141,6 +142,28 @@ private:
     std::vector<float> distances_, back_distances_;
 };
 
+/// A target descriptor that found a number of neighbours other than knn, and yielded nothing.
+struct Skipped {
+    int target;
+    int found;
+};
+
+/// Every target descriptor in index order against the source descriptors: the accepted matches
+/// in the order found, and the descriptors skipped for too few neighbours, which the caller logs.
+template <typename FeatureT>
+std::vector<Match> matchDescriptors(const typename pcl::PointCloud<FeatureT>::ConstPtr& source,
+                                    const typename pcl::PointCloud<FeatureT>::ConstPtr& target,
+                                    const GraphParameters& params, std::vector<Skipped>& skipped) {
+    DescriptorMatcher<FeatureT> matcher(source, target, params);
+    std::vector<Match> accepted;
+    const int n_target = static_cast<int>(target->size());
+    for (int k = 0; k < n_target; ++k) {
+        const int found = matcher.match(k, accepted);
+        if (found != params.knn) skipped.push_back({k, found});
+    }
+    return accepted;
+}
+
 /// Rounded to float on its own: a contracted multiply-add (the AArch64 default) would round the
 /// sum only once and shift the weights.
 inline float roundedProduct(float a, float b) {
@@ -170,6 +193,22 @@ inline void featureDistanceWeights(const std::vector<Match>& accepted, pcl::Corr
     out.reserve(accepted.size());
     for (const Match& m : accepted)
         out.emplace_back(m.source, m.target, std::round((1.0f - m.distance / largest) * 1000.0f));
+}
+
+/// A run holds the correspondence graph three times: the generator's graph, the copy it returns
+/// to the registration, and the search's working copy (its colour classes, or the renumbered
+/// graph). Allocations succeed far beyond the memory there is, so the whole is checked against
+/// what the system has available before the first row is allocated; the kernel would otherwise
+/// kill the process in the middle of the build.
+inline void requireGraphMemory(std::size_t n, double bytes_per_vertex) {
+    const double blocks = std::floor((static_cast<double>(n) - 1) / 64) + 1;
+    const double copy = static_cast<double>(n) * (blocks * 8.0 + sizeof(BBIntrin) + bytes_per_vertex);
+    const double needed = 3 * copy;
+    const double available = com::available_memory_bytes();
+    if (needed > available)
+        throw std::runtime_error("Not enough memory for the correspondence graph of " + std::to_string(n) +
+                                 " candidates: a run holds it three times, " + com::memory_text(needed) +
+                                 " in all, but only " + com::memory_text(available) + " is available.");
 }
 
 /// Throws when the graph cannot hold n vertices (too many for an int, or no memory); init has
@@ -215,23 +254,17 @@ std::uint64_t addConsistentEdges(ugraph& g, const pcl::PointCloud<PointT>& sourc
         ends[i] = {s.x, s.y, s.z, t.x, t.y, t.z, c.index_query, c.index_match};
     }
 
-    std::vector<BITBOARD*> rows(n);
-    for (std::size_t i = 0; i < n; ++i) rows[i] = g.rows[i].get_bitstring();
-
     // Only pairs i < j are tested; an edge sets bit j of row i and bit i of row j at once.
     std::uint64_t edges = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Ends a = ends[i];
-        BITBOARD* row_i = rows[i];
-        const BITBOARD bit_i = BITBOARD(1) << (i & 63);
         for (std::size_t j = i + 1; j < n; ++j) {
             const Ends& b = ends[j];
             if (a.query == b.query || a.match == b.match) continue;
             const float ds = pointDistance(a.sx - b.sx, a.sy - b.sy, a.sz - b.sz);
             const float dt = pointDistance(a.tx - b.tx, a.ty - b.ty, a.tz - b.tz);
             if (std::fabs(dt - ds) < edge_threshold) {
-                row_i[j >> 6] |= BITBOARD(1) << (j & 63);
-                rows[j][i >> 6] |= bit_i;
+                g.join(static_cast<int>(i), static_cast<int>(j));
                 ++edges;
             }
         }
@@ -243,6 +276,18 @@ std::uint64_t addConsistentEdges(ugraph& g, const pcl::PointCloud<PointT>& sourc
 inline float edgeDensity(std::uint64_t edges, std::size_t n) {
     const std::uint64_t pairs = static_cast<std::uint64_t>(n) * (n - 1) / 2;
     return static_cast<float>(edges) / static_cast<float>(pairs);
+}
+
+/// The size rules on the candidate count: throws when too few are not allowed; otherwise the
+/// warning that goes with returning an empty graph, or empty text when the graph is built.
+inline std::string emptyGraphWarning(const GraphParameters& params, std::size_t n) {
+    if (n == 0) return "No vertices found in the graph. Returning an empty graph.";
+    if (n >= static_cast<std::size_t>(params.minimum_number_vertices)) return {};
+    if (!params.allow_small_graphs)
+        throw std::runtime_error("Graph must have at least " + std::to_string(params.minimum_number_vertices) +
+                                 " vertices.");
+    return "Graph has less than " + std::to_string(params.minimum_number_vertices) +
+           " vertices. Returning an empty graph.";
 }
 
 }  // namespace graph_detail
@@ -260,17 +305,9 @@ ugraph SimpleGraphGenerator<PointT, FeatureT>::generate(const PointCloudConstPtr
 
     computeVertices(source_keypoints, target_keypoints, source_features, target_features, vertices);
 
-    const std::size_t n = vertices->size();
-    if (n == 0) {
-        LOG(WARNING) << "No vertices found in the graph. Returning an empty graph.";
-        return ugraph();
-    }
-    if (n < static_cast<std::size_t>(params.minimum_number_vertices)) {
-        if (!params.allow_small_graphs)
-            throw std::runtime_error("Graph must have at least " + std::to_string(params.minimum_number_vertices) +
-                                     " vertices.");
-        LOG(WARNING) << "Graph has less than " << params.minimum_number_vertices
-                     << " vertices. Returning an empty graph.";
+    const std::string warning = graph_detail::emptyGraphWarning(params, vertices->size());
+    if (!warning.empty()) {
+        LOG(WARNING) << warning;
         return ugraph();
     }
     computeEdges(source_keypoints, target_keypoints, vertices);
@@ -283,21 +320,17 @@ void SimpleGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudCon
                                                              const FeatureCloudConstPtr& source_features,
                                                              const FeatureCloudConstPtr& target_features,
                                                              const pcl::CorrespondencesPtr& vertices) const {
-    const GraphParameters& params = this->graph_params;
-    if (!params.use_features) {
+    if (!this->graph_params.use_features) {
         graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 0.0f, *vertices);
         LOG(DEBUG) << "Generated full graph with " << vertices->size() << " vertices.";
         return;
     }
-    graph_detail::DescriptorMatcher<FeatureT> matcher(source_features, target_features, params);
-    std::vector<graph_detail::Match> accepted;
-    const int n_target = static_cast<int>(target_features->size());
-    for (int k = 0; k < n_target; ++k) {
-        const int found = matcher.match(k, accepted);
-        if (found != params.knn)
-            LOG(WARNING) << "Not enough neighbors found for keypoint " << k << ". Expected " << params.knn
-                         << ", found " << found << ". Skipping this keypoint.";
-    }
+    std::vector<graph_detail::Skipped> skipped;
+    const std::vector<graph_detail::Match> accepted =
+        graph_detail::matchDescriptors<FeatureT>(source_features, target_features, this->graph_params, skipped);
+    for (const graph_detail::Skipped& k : skipped)
+        LOG(WARNING) << "Not enough neighbors found for keypoint " << k.target << ". Expected "
+                     << this->graph_params.knn << ", found " << k.found << ". Skipping this keypoint.";
     vertices->reserve(accepted.size());
     for (const graph_detail::Match& m : accepted) vertices->emplace_back(m.source, m.target, m.distance);
     LOG(DEBUG) << "Generated graph with " << vertices->size() << " vertices.";
@@ -309,11 +342,11 @@ void SimpleGraphGenerator<PointT, FeatureT>::computeEdges(const PointCloudConstP
                                                           const pcl::CorrespondencesPtr& vertices) const {
     const std::size_t n = vertices->size();
     ugraph& g = this->graph;
+    graph_detail::requireGraphMemory(n, 0);
     graph_detail::initOrThrow(n, [&g](int size) { return g.init(size); });
-    const std::uint64_t edges = graph_detail::addConsistentEdges(g, *source_keypoints, *target_keypoints, *vertices,
-                                                                 this->graph_params.edge_threshold);
-    g.n_edges = edges;
-    LOG(INFO) << "Edge density: " << graph_detail::edgeDensity(edges, n);
+    g.n_edges = graph_detail::addConsistentEdges(g, *source_keypoints, *target_keypoints, *vertices,
+                                                 this->graph_params.edge_threshold);
+    LOG(INFO) << "Edge density: " << graph_detail::edgeDensity(g.n_edges, n);
     LOG(INFO) << "Graph generated with " << g.number_of_vertices() << " vertices and " << g.number_of_edges()
               << " edges.";
 }
@@ -332,17 +365,9 @@ ugraph_w WeightedGraphGenerator<PointT, FeatureT>::generate(const PointCloudCons
 
     computeVertices(source_keypoints, target_keypoints, source_features, target_features, vertices);
 
-    const std::size_t n = vertices->size();
-    if (n == 0) {
-        LOG(WARNING) << "No vertices found in the graph. Returning an empty graph.";
-        return ugraph_w();
-    }
-    if (n < static_cast<std::size_t>(params.minimum_number_vertices)) {
-        if (!params.allow_small_graphs)
-            throw std::runtime_error("Graph must have at least " + std::to_string(params.minimum_number_vertices) +
-                                     " vertices.");
-        LOG(WARNING) << "Graph has less than " << params.minimum_number_vertices
-                     << " vertices. Returning an empty graph.";
+    const std::string warning = graph_detail::emptyGraphWarning(params, vertices->size());
+    if (!warning.empty()) {
+        LOG(WARNING) << warning;
         return ugraph_w();
     }
     computeEdges(source_keypoints, target_keypoints, vertices);
@@ -361,15 +386,12 @@ void WeightedGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudC
         LOG(DEBUG) << "Generated full weighted graph with " << vertices->size() << " vertices.";
         return;
     }
-    graph_detail::DescriptorMatcher<FeatureT> matcher(source_features, target_features, params);
-    std::vector<graph_detail::Match> accepted;
-    const int n_target = static_cast<int>(target_features->size());
-    for (int k = 0; k < n_target; ++k) {
-        const int found = matcher.match(k, accepted);
-        if (found != params.knn)
-            LOG(WARNING) << "Not enough neighbors found for keypoint " << k << ". Expected " << params.knn
-                         << ", found " << found << ". Skipping this keypoint.";
-    }
+    std::vector<graph_detail::Skipped> skipped;
+    const std::vector<graph_detail::Match> accepted =
+        graph_detail::matchDescriptors<FeatureT>(source_features, target_features, params, skipped);
+    for (const graph_detail::Skipped& k : skipped)
+        LOG(WARNING) << "Not enough neighbors found for keypoint " << k.target << ". Expected " << params.knn
+                     << ", found " << k.found << ". Skipping this keypoint.";
     if (params.weight_mode == GraphParameters::WeightMode::FeatureDistance) {
         graph_detail::featureDistanceWeights(accepted, *vertices);
         return;
@@ -387,14 +409,14 @@ void WeightedGraphGenerator<PointT, FeatureT>::computeEdges(const PointCloudCons
                                                             const pcl::CorrespondencesPtr& vertices) const {
     const std::size_t n = vertices->size();
     ugraph_w& gw = this->graph;
+    graph_detail::requireGraphMemory(n, sizeof(double));
     graph_detail::initOrThrow(n, [&gw](int size) { return gw.init(size, 1.0); });
     std::vector<double>& weights = gw.weights();
     for (std::size_t i = 0; i < n; ++i) weights[i] = static_cast<double>((*vertices)[i].distance);
 
-    const std::uint64_t edges = graph_detail::addConsistentEdges(gw.g, *source_keypoints, *target_keypoints, *vertices,
-                                                                 this->graph_params.edge_threshold);
-    gw.g.n_edges = edges;
-    LOG(INFO) << "Edge density: " << graph_detail::edgeDensity(edges, n);
+    gw.g.n_edges = graph_detail::addConsistentEdges(gw.g, *source_keypoints, *target_keypoints, *vertices,
+                                                    this->graph_params.edge_threshold);
+    LOG(INFO) << "Edge density: " << graph_detail::edgeDensity(gw.g.n_edges, n);
     LOG(INFO) << "Weighted graph generated with " << gw.number_of_vertices() << " vertices and "
               << gw.g.number_of_edges() << " edges [" << graph_detail::weightModeName(this->graph_params.weight_mode)
               << "].";

@@ -4,13 +4,16 @@
 #define VARDOK_CORE_IMPL_REGISTRATION_HPP
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -38,11 +41,6 @@ inline void emptyGraph(ugraph_w& graph) {
     graph.g.reset();
     graph.w.clear();
 }
-
-inline int vertexCount(const ugraph& graph) { return graph.number_of_vertices(); }
-inline int vertexCount(const ugraph_w& graph) { return graph.g.number_of_vertices(); }
-inline std::uint64_t edgeCount(ugraph& graph) { return graph.number_of_edges(); }
-inline std::uint64_t edgeCount(ugraph_w& graph) { return graph.g.number_of_edges(); }
 
 /// x, y, z from columns 0..2; every other field at the point type's default.
 template <typename PointT>
@@ -108,6 +106,102 @@ Eigen::MatrixXf indexColumn(const pcl::Correspondences& list, Field field) {
     return out;
 }
 
+/// Whether a path is a regular file or names nothing yet. The configuration is read whole: a
+/// FIFO, a terminal or a device such as /dev/zero would block the caller or never end.
+inline bool regularOrAbsent(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
+/// Refuses a configuration that names a FIFO as any level's log file: the logger opens the file
+/// even when it does not write to it, and opening a FIFO for writing waits for a reader, forever.
+/// Devices such as /dev/null take writes at once and stay allowed.
+inline void requireWritableLogFiles(el::Configurations& conf, const std::string& conf_path) {
+    const el::Level levels[] = {el::Level::Global, el::Level::Trace,   el::Level::Debug,   el::Level::Fatal,
+                                el::Level::Error,  el::Level::Warning, el::Level::Verbose, el::Level::Info};
+    for (el::Level level : levels) {
+        const el::Configuration* file = conf.get(level, el::ConfigurationType::Filename);
+        if (file == nullptr || file->value().empty()) continue;
+        std::error_code error;
+        if (!std::filesystem::is_fifo(std::filesystem::status(file->value(), error))) continue;
+        throw std::invalid_argument("setLogConf: the log file '" + file->value() + "' named in '" + conf_path +
+                                    "' is a FIFO, which would block until a reader opens it; name a regular file.");
+    }
+}
+
+/// Coordinates and descriptor values beyond this magnitude are refused: the search trees sum
+/// squares of them in single precision (FLANN's split variances over up to 100 points, squared
+/// distances over 33 bins), which overflows to infinity, and FLANN then aborts the process. No
+/// real scan or descriptor comes near it.
+inline constexpr double kMaxMagnitude = 1e15;
+
+/// Throws std::invalid_argument naming the first entry of the first `columns` columns, column by
+/// column, that is not finite (when finite_only) or whose magnitude exceeds kMaxMagnitude.
+inline void requireTreeSafe(const Eigen::MatrixXf& m, Eigen::Index columns, bool finite_only, const char* what,
+                            const char* values) {
+    const auto bad = [finite_only](float x) {
+        return std::isfinite(x) ? std::fabs(static_cast<double>(x)) > kMaxMagnitude : finite_only;
+    };
+    for (Eigen::Index col = 0; col < columns; ++col) {
+        for (Eigen::Index row = 0; row < m.rows(); ++row) {
+            const float x = m(row, col);
+            if (!bad(x)) continue;
+            std::ostringstream text;
+            if (std::isfinite(x))
+                text << what << " must have " << values << " of magnitude at most " << kMaxMagnitude << ": row " << row
+                     << ", column " << col << " is " << x << ".";
+            else
+                text << what << " must have finite " << values << ": row " << row << ", column " << col << " is " << x
+                     << ".";
+            throw std::invalid_argument(text.str());
+        }
+    }
+}
+
+/// Clouds and keypoints: x, y, z in columns 0..2, finite and within kMaxMagnitude.
+template <typename PointT>
+typename pcl::PointCloud<PointT>::Ptr checkedPoints(const Eigen::MatrixXf& m, const std::string& what) {
+    if (m.rows() == 0 || m.cols() < 3) throw std::invalid_argument(what + " must have at least 3 columns (x, y, z).");
+    requireTreeSafe(m, 3, true, what.c_str(), "x, y, z");
+    return toPointCloud<PointT>(m);
+}
+
+/// Resolutions are distances between float points: NaN is no positive number, and one beyond the
+/// float range would make every point a neighbour of every other.
+inline double checkedResolution(double resolution, const std::string& side) {
+    if (!(resolution > 0)) throw std::invalid_argument(side + " cloud resolution must be positive.");
+    if (resolution > static_cast<double>(FLT_MAX)) {
+        std::ostringstream text;
+        text << side << " cloud resolution must be at most " << FLT_MAX << " (single precision), got " << resolution
+             << ".";
+        throw std::invalid_argument(text.str());
+    }
+    return resolution;
+}
+
+inline pcl::PointCloud<pcl::Normal>::Ptr checkedNormals(const Eigen::MatrixXf& m, const std::string& side) {
+    if (m.rows() == 0 || m.cols() < 3)
+        throw std::invalid_argument(side + " normals must have at least 3 columns (normal_x, normal_y, normal_z).");
+    return toNormals(m);
+}
+
+/// A wider matrix is refused rather than cut: its extra columns would be dropped without a word.
+/// NaN and infinite bins are kept: the matching treats such a descriptor as having no neighbour.
+template <typename FeatureT>
+typename pcl::PointCloud<FeatureT>::Ptr checkedFeatures(const Eigen::MatrixXf& m, const std::string& side) {
+    if (m.rows() == 0 || m.cols() < 1)
+        throw std::invalid_argument(side + " features must have at least 1 column (descriptor).");
+    if (m.cols() > FeatureT::descriptorSize()) {
+        std::ostringstream text;
+        text << side << " features must have at most " << FeatureT::descriptorSize() << " columns (descriptor), got "
+             << m.cols() << ".";
+        throw std::invalid_argument(text.str());
+    }
+    requireTreeSafe(m, m.cols(), false, (side + " features").c_str(), "values");
+    return toFeatures<FeatureT>(m);
+}
+
 inline el::base::PerformanceTracker timedScope(const std::string& name) {
     return el::base::PerformanceTracker(name, el::base::TimestampUnit::Millisecond, "performance", true,
                                         el::Level::Info);
@@ -162,92 +256,61 @@ bool Registration<PointT, FeatureT, GraphT>::holdsOwnCallback() const {
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setSourceCloud(const Eigen::MatrixXf& cloud) {
-    if (cloud.rows() == 0 || cloud.cols() < 3)
-        throw std::invalid_argument("Source cloud must have at least 3 columns (x, y, z).");
-    source_cloud = registration_detail::toPointCloud<PointT>(cloud);
+    source_cloud = registration_detail::checkedPoints<PointT>(cloud, "Source cloud");
     LOG(DEBUG) << "Source cloud set with " << source_cloud->size() << " points.";
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setTargetCloud(const Eigen::MatrixXf& cloud) {
-    if (cloud.rows() == 0 || cloud.cols() < 3)
-        throw std::invalid_argument("Target cloud must have at least 3 columns (x, y, z).");
-    target_cloud = registration_detail::toPointCloud<PointT>(cloud);
+    target_cloud = registration_detail::checkedPoints<PointT>(cloud, "Target cloud");
     LOG(DEBUG) << "Target cloud set with " << target_cloud->size() << " points.";
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setSourceCloudResolution(double resolution) {
-    if (resolution <= 0) throw std::invalid_argument("Source cloud resolution must be positive.");
-    source_cloud_resolution = resolution;
+    source_cloud_resolution = registration_detail::checkedResolution(resolution, "Source");
     LOG(DEBUG) << "Source cloud resolution set to " << resolution;
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setTargetCloudResolution(double resolution) {
-    if (resolution <= 0) throw std::invalid_argument("Target cloud resolution must be positive.");
-    target_cloud_resolution = resolution;
+    target_cloud_resolution = registration_detail::checkedResolution(resolution, "Target");
     LOG(DEBUG) << "Target cloud resolution set to " << resolution;
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setSourceNormals(const Eigen::MatrixXf& normals) {
-    if (normals.rows() == 0 || normals.cols() < 3)
-        throw std::invalid_argument("Source normals must have at least 3 columns (normal_x, normal_y, normal_z).");
-    source_normals = registration_detail::toNormals(normals);
+    source_normals = registration_detail::checkedNormals(normals, "Source");
     LOG(DEBUG) << "Source normals set with " << source_normals->size() << " normals.";
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setTargetNormals(const Eigen::MatrixXf& normals) {
-    if (normals.rows() == 0 || normals.cols() < 3)
-        throw std::invalid_argument("Target normals must have at least 3 columns (normal_x, normal_y, normal_z).");
-    target_normals = registration_detail::toNormals(normals);
+    target_normals = registration_detail::checkedNormals(normals, "Target");
     LOG(DEBUG) << "Target normals set with " << target_normals->size() << " normals.";
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setSourceKeypoints(const Eigen::MatrixXf& keypoints) {
-    if (keypoints.rows() == 0 || keypoints.cols() < 3)
-        throw std::invalid_argument("Source keypoints must have at least 3 columns (x, y, z).");
-    source_keypoints = registration_detail::toPointCloud<PointT>(keypoints);
+    source_keypoints = registration_detail::checkedPoints<PointT>(keypoints, "Source keypoints");
     LOG(DEBUG) << "Source keypoints set with " << source_keypoints->size() << " points.";
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setTargetKeypoints(const Eigen::MatrixXf& keypoints) {
-    if (keypoints.rows() == 0 || keypoints.cols() < 3)
-        throw std::invalid_argument("Target keypoints must have at least 3 columns (x, y, z).");
-    target_keypoints = registration_detail::toPointCloud<PointT>(keypoints);
+    target_keypoints = registration_detail::checkedPoints<PointT>(keypoints, "Target keypoints");
     LOG(DEBUG) << "Target keypoints set with " << target_keypoints->size() << " points.";
 }
 
-// A wider matrix is refused rather than cut: its extra columns would be dropped without a word.
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setSourceFeatures(const Eigen::MatrixXf& features) {
-    if (features.rows() == 0 || features.cols() < 1)
-        throw std::invalid_argument("Source features must have at least 1 column (descriptor).");
-    if (features.cols() > FeatureT::descriptorSize()) {
-        std::ostringstream text;
-        text << "Source features must have at most " << FeatureT::descriptorSize() << " columns (descriptor), got "
-             << features.cols() << ".";
-        throw std::invalid_argument(text.str());
-    }
-    source_features = registration_detail::toFeatures<FeatureT>(features);
+    source_features = registration_detail::checkedFeatures<FeatureT>(features, "Source");
     LOG(DEBUG) << "Source features set with " << source_features->size() << " features.";
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setTargetFeatures(const Eigen::MatrixXf& features) {
-    if (features.rows() == 0 || features.cols() < 1)
-        throw std::invalid_argument("Target features must have at least 1 column (descriptor).");
-    if (features.cols() > FeatureT::descriptorSize()) {
-        std::ostringstream text;
-        text << "Target features must have at most " << FeatureT::descriptorSize() << " columns (descriptor), got "
-             << features.cols() << ".";
-        throw std::invalid_argument(text.str());
-    }
-    target_features = registration_detail::toFeatures<FeatureT>(features);
+    target_features = registration_detail::checkedFeatures<FeatureT>(features, "Target");
     LOG(DEBUG) << "Target features set with " << target_features->size() << " features.";
 }
 
@@ -285,7 +348,11 @@ void Registration<PointT, FeatureT, GraphT>::setGraphParameters(float rejection_
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setLogConf(const std::string& log_conf_path) {
+    if (!registration_detail::regularOrAbsent(log_conf_path))
+        throw std::invalid_argument("setLogConf: '" + log_conf_path +
+                                    "' is not a regular file; give the path of an easylogging++ configuration file.");
     el::Configurations conf(log_conf_path);
+    registration_detail::requireWritableLogFiles(conf, log_conf_path);
     el::Loggers::reconfigureAllLoggers(conf);
 }
 
@@ -340,7 +407,6 @@ template <typename PointT, typename FeatureT, typename GraphT>
 RegistrationResult Registration<PointT, FeatureT, GraphT>::compute() {
     using registration_detail::hasPoints;
     el::base::PerformanceTracker timer = registration_detail::timedScope("Registration::compute()");
-
     computeCloudResolution();
     computeNormals();
 
@@ -360,7 +426,7 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::compute() {
     computeFeatures();
     computeGraph();
 
-    const int nv = registration_detail::vertexCount(graph);
+    const int nv = adjacency(graph).number_of_vertices();
     if (nv == 0) throw std::runtime_error("Graph has no vertices. Ensure that keypoints and features are set correctly.");
     if (nv < graph_params.minimum_number_vertices && !graph_params.allow_small_graphs) {
         std::ostringstream text;
@@ -368,7 +434,7 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::compute() {
              << ", but got " << nv << ".";
         throw std::runtime_error(text.str());
     }
-    const std::uint64_t ne = registration_detail::edgeCount(graph);
+    const std::uint64_t ne = adjacency(graph).number_of_edges();
     if (ne == 0) throw std::runtime_error("Graph has no edges. Ensure that keypoints and features are set correctly.");
     LOG(INFO) << "Graph created with " << nv << " vertices and " << ne << " edges.";
 
@@ -495,6 +561,10 @@ void Registration<PointT, FeatureT, GraphT>::computeGraph() {
         throw std::runtime_error("Keypoints must be computed before creating the graph.");
     if (graph_params.use_features && (!hasPoints(source_features) || !hasPoints(target_features)))
         throw std::runtime_error("Features must be computed before creating the graph.");
+    // An object computes once: the generator refuses a filled candidate list, and a list emptied
+    // by the caller since must not let a second run mix its results and inliers with the first's.
+    if (!results.empty() && vertices->empty())
+        throw std::runtime_error("Registration results are already computed; a registration object computes once.");
     graph = graph_generator->generate(evaluationSource(), evaluationTarget(), source_features, target_features,
                                       vertices);
 }

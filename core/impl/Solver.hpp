@@ -3,11 +3,17 @@
 #define VARDOK_CORE_IMPL_SOLVER_HPP
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "clique/info.h"
 #include "clique/qfunc.h"
@@ -43,14 +49,44 @@ bool solutionPassesChecks(const GraphT& graph, const Result& res) {
     return true;
 }
 
+/// Appends to a regular file only, creating it when missing: opening a FIFO would wait for a
+/// reader, and a device could swallow or block the line. Anything else is "cannot open".
 template <typename Info>
 void appendStatistics(const std::string& log_path, const Info& info) {
-    std::ofstream file(log_path, std::ios::out | std::ios::app);
-    if (!file.is_open()) {
+    const int fd = ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
         Logger(0).line << "cannot open log file- runCLQ::clique(...)";
         return;
     }
-    file << info;
+    std::ostringstream line;
+    line << info;
+    const std::string text = line.str();
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t k = ::write(fd, text.data() + written, text.size() - written);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) break;
+        written += static_cast<std::size_t>(k);
+    }
+    ::close(fd);
+}
+
+/// Bytes a search of the graph allocates beyond the graph itself: the renumbered copy and the
+/// renumbering's scratch copy when a root ordering is applied, the colour classes (one row of
+/// vertex and virtual-node blocks per class), and per depth level (no branch is deeper than the
+/// largest degree + 1) a candidate set and a node list.
+template <typename GraphT>
+double searchMemoryBytes(const GraphT& graph, bool reordered) {
+    const double n = graph.number_of_vertices();
+    const double blocks = graph.number_of_blocks();
+    const double row = blocks * 8.0 + sizeof(BBIntrin);
+    int max_degree = 0;
+    for (int v = 0; v < graph.number_of_vertices(); ++v) max_degree = std::max(max_degree, graph.row(v).popcn64());
+    const double classes = (n + 1) * ((blocks + 320 / 64) * 8.0 + sizeof(BBIntrin) + sizeof(int));
+    const double levels = (max_degree + 1.0) * (row + 4.0 * n);
+    return (reordered ? 2.0 * n * row : 0.0) + classes + levels;
 }
 
 }  // namespace solver_detail
@@ -58,6 +94,8 @@ void appendStatistics(const std::string& log_path, const Info& info) {
 template <typename GraphT>
 ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
     const CliqueParameters& params = this->clique_params;
+    requireTimeLimit(params.time_limit, "time_limit");
+    requireTimeLimit(params.time_limit_heur, "time_limit_heur");
     infoCLQ& info = all_info;
 
     // Searched in place unless a root ordering renumbers it: the caller's vertices stand for its
@@ -87,6 +125,15 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
         Logger(0).line << "graph with no vertices, nothing to search-DefaultCliqueSolver::solve()";
         return Failure;
     }
+
+    // Allocations succeed far beyond the memory there is, and the kernel would then kill the
+    // process in the middle of the set-up.
+    const double needed = solver_detail::searchMemoryBytes(original, search_params.init_order != clqo::NONE);
+    const double available = com::available_memory_bytes();
+    if (needed > available)
+        throw std::runtime_error("Not enough memory to search the correspondence graph of " + std::to_string(info.N) +
+                                 " candidates: the search needs " + com::memory_text(needed) + ", but only " +
+                                 com::memory_text(available) + " is available.");
 
     std::optional<GraphT> reordered;
     GraphT& searched = search_params.init_order == clqo::NONE ? original : reordered.emplace(graph);

@@ -14,13 +14,6 @@
 
 namespace root_sort_detail {
 
-// The adjacency rows of each graph type: the weighted graphs are ordered by their Ugraph.
-inline Ugraph<BBIntrin>& adjacency(Ugraph<BBIntrin>& g) { return g; }
-template <class G, class W>
-G& adjacency(Graph_W<G, W>& g) { return g.g; }
-template <class G, class W>
-G& adjacency(Graph_EW<G, W>& g) { return g.g; }
-
 // Sizes a renumbered copy: vertex weights 1.0, edge weights the no-weight value.
 inline void size_copy(Ugraph<BBIntrin>& out, int n) { out.init(n); }
 template <class G, class W>
@@ -113,13 +106,13 @@ void GraphFastRootSort<Graph_t>::fill_stack_root() {
 
 template <class Graph_t>
 void GraphFastRootSort<Graph_t>::compute_deg_root() {
-    Ugraph<BBIntrin>& g = root_sort_detail::adjacency(graph);
+    Ugraph<BBIntrin>& g = adjacency(graph);
     for (int v = 0; v < n_vertices; ++v) deg[static_cast<std::size_t>(v)] = g.row(v).popcn64();
 }
 
 template <class Graph_t>
 void GraphFastRootSort<Graph_t>::compute_support_root() {
-    Ugraph<BBIntrin>& g = root_sort_detail::adjacency(graph);
+    Ugraph<BBIntrin>& g = adjacency(graph);
     for (int v = 0; v < n_vertices; ++v) {
         BBIntrin& row = g.row(v);
         int sum = 0;
@@ -133,7 +126,7 @@ void GraphFastRootSort<Graph_t>::compute_support_root() {
 // the graph of the vertices not yet picked, support is never updated.
 template <class Graph_t>
 void GraphFastRootSort<Graph_t>::pick(const std::vector<int>& cand, bool minimum) {
-    Ugraph<BBIntrin>& g = root_sort_detail::adjacency(graph);
+    Ugraph<BBIntrin>& g = adjacency(graph);
     work.erase_all();
     if (n_vertices > 0) work.set_bit(0, n_vertices - 1);
 
@@ -228,7 +221,7 @@ int GraphFastRootSort<Graph_t>::reorder(const std::vector<int>& new_index, Graph
 
 template <class Graph_t>
 GraphFastRootSort_W<Graph_t>::GraphFastRootSort_W(Graph_t& g)
-    : GraphFastRootSort<Ugraph<BBIntrin>>(root_sort_detail::adjacency(g)), gw(g) {}
+    : GraphFastRootSort<Ugraph<BBIntrin>>(adjacency(g)), gw(g) {}
 
 template <class Graph_t>
 std::vector<int> GraphFastRootSort_W<Graph_t>::new_order(int alg, bool reverse, bool invert) {

@@ -1,0 +1,219 @@
+"""Inputs and resources that used to abort or freeze the interpreter. Each case runs in a child
+interpreter with a time limit, so a regression shows as a failed test, not a dead test run."""
+import os
+import pathlib
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+TESTS = pathlib.Path(__file__).resolve().parent
+
+
+def run_child(module_file, body, timeout=60):
+    """Runs body after the module and the test scene are imported; the child must print OK."""
+    script = textwrap.dedent("""\
+        import os, sys
+        import numpy as np
+        import vardok_pybind as vp
+        from scenes import load_scene, make_scene, registration_params
+        """) + textwrap.dedent(body) + "\nprint('OK')\n"
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(module_file.parent), str(TESTS)]))
+    run = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True,
+                         timeout=timeout, stdin=subprocess.DEVNULL)
+    assert run.returncode == 0 and run.stdout.rstrip().endswith("OK"), run.stdout[-3000:] + run.stderr[-3000:]
+    return run.stdout
+
+
+@pytest.mark.parametrize("solver, setter, column, value", [
+    ("default", "setSourceCloud", 0, 2e38),
+    ("default", "setTargetCloud", 2, -1e16),
+    ("default", "setSourceKeypoints", 1, 3e20),
+    ("weighted", "setTargetKeypoints", 0, 2e38),
+])
+def test_coordinates_beyond_the_search_trees_range_are_refused(module_file, solver, setter, column, value):
+    run_child(module_file, f"""
+        c = np.vstack([np.random.default_rng(0).random((16, 3)), np.zeros((16, 3))]).astype(np.float32)
+        c[20:, {column}] = {value!r}
+        s = vp.createSolver({solver!r})
+        try:
+            s.{setter}(c)
+            raise SystemExit("accepted")
+        except ValueError as e:
+            what = "{setter}"[3:9] + " " + ("cloud" if "Cloud" in "{setter}" else "keypoints")
+            expected = f"{{what}} must have x, y, z of magnitude at most 1e+15: row 20, column {column} is {{float(np.float32({value!r})):g}}."
+            assert str(e) == expected, (str(e), expected)
+        # The largest accepted magnitude still registers without a word from the search tree.
+        c[20:, {column}] = 1e15
+        s.{setter}(c)
+    """)
+
+
+def test_the_original_huge_cloud_no_longer_reaches_compute(module_file):
+    run_child(module_file, """
+        c = np.vstack([np.full((16, 3), 2e38), np.random.rand(16, 3)]).astype(np.float32)
+        s = vp.createSolver()
+        try:
+            s.setSourceCloud(c)
+            raise SystemExit("accepted")
+        except ValueError as e:
+            assert "row 0, column 0 is 2e+38" in str(e), str(e)
+        s.setSourceCloud(c[16:])
+        s.setTargetCloud(c[16:])
+        try:
+            s.compute()
+        except (RuntimeError, ValueError):
+            pass
+    """)
+
+
+@pytest.mark.parametrize("solver", ["default", "weighted"])
+def test_huge_descriptor_values_are_refused_and_non_finite_ones_kept(module_file, solver):
+    run_child(module_file, f"""
+        scene = make_scene(seed=1)
+        s = vp.createSolver({solver!r}, registration_params(vp), vp.CliqueParameters())
+        load_scene(s, scene)
+        try:
+            s.setSourceFeatures(np.full((len(scene.source), 1), 2e38, dtype=np.float32))
+            raise SystemExit("accepted")
+        except ValueError as e:
+            assert str(e) == ("Source features must have values of magnitude at most 1e+15: "
+                              "row 0, column 0 is 2e+38."), str(e)
+        try:
+            s.setTargetFeatures(np.full((len(scene.target), 33), -1e16, dtype=np.float32))
+            raise SystemExit("accepted")
+        except ValueError as e:
+            assert str(e).startswith("Target features must have values of magnitude at most 1e+15"), str(e)
+        # NaN and infinite bins are harmless: such a descriptor finds no neighbour.
+        s.setSourceFeatures(np.full((len(scene.source), 33), np.nan, dtype=np.float32))
+        s.setTargetFeatures(np.full((len(scene.target), 33), np.inf, dtype=np.float32))
+        try:
+            s.compute()
+            raise SystemExit("registered without candidates")
+        except RuntimeError as e:
+            assert str(e).startswith("Graph has no vertices"), str(e)
+    """)
+
+
+def test_statistics_log_on_a_fifo_neither_blocks_nor_fails_the_solve(module_file, tmp_path):
+    fifo = tmp_path / "stats.fifo"
+    os.mkfifo(fifo)
+    regular = tmp_path / "stats.log"
+    out = run_child(module_file, f"""
+        scene = make_scene(seed=1)
+        for path in ({str(fifo)!r}, {str(regular)!r}, "/dev/null", {str(tmp_path)!r}):
+            params = vp.CliqueParameters()
+            params.log_path = path
+            s = vp.createSolver("default", registration_params(vp), params)
+            load_scene(s, scene)
+            s.compute()
+    """, timeout=120)
+    assert out.count("cannot open log file- runCLQ::clique(...)") == 3   # FIFO, device, folder
+    assert len(regular.read_text().splitlines()) == 1
+
+
+def test_log_configuration_naming_a_fifo_is_refused(module_file, tmp_path):
+    fifo = tmp_path / "log.fifo"
+    os.mkfifo(fifo)
+    conf = tmp_path / "log.conf"
+    conf.write_text(f"* GLOBAL:\n    FILENAME = \"{fifo}\"\n    TO_FILE = true\n    TO_STANDARD_OUTPUT = false\n")
+    # The logger opens the file even when it is told not to write to it.
+    unused = tmp_path / "unused.conf"
+    unused.write_text(f"* GLOBAL:\n    FILENAME = \"{fifo}\"\n    TO_FILE = false\n")
+    run_child(module_file, f"""
+        s = vp.createSolver()
+        try:
+            s.setLogConf({str(conf)!r})
+            raise SystemExit("accepted")
+        except ValueError as e:
+            assert str(e) == ("setLogConf: the log file '{fifo}' named in '{conf}' is a FIFO, which would "
+                              "block until a reader opens it; name a regular file."), str(e)
+        try:
+            s.setLogConf({str(unused)!r})
+            raise SystemExit("accepted")
+        except ValueError as e:
+            assert "is a FIFO" in str(e), str(e)
+    """)
+
+
+@pytest.mark.parametrize("field", ["time_limit", "time_limit_heur"])
+def test_nan_time_limits_are_refused_when_set(field):
+    import vardok_pybind as vp
+
+    params = vp.CliqueParameters()
+    with pytest.raises(ValueError) as refusal:
+        setattr(params, field, float("nan"))
+    assert str(refusal.value) == f"{field} must be a number of seconds (inf for no limit), got nan."
+    assert getattr(params, field) == (10.0 if field == "time_limit" else 1.0)
+    setattr(params, field, float("inf"))    # no limit
+    assert getattr(params, field) == float("inf")
+
+
+def test_a_graph_too_large_for_memory_is_refused_before_allocating(module_file):
+    # Without features every pair is a candidate: 1000 x 1000 points give 10^6 candidates, whose
+    # graph (125 GB a copy) no machine here can hold three times.
+    run_child(module_file, """
+        import time
+        rng = np.random.default_rng(0)
+        s = vp.createSolver()
+        s.setSourceCloud(rng.random((1000, 3), dtype=np.float32))
+        s.setTargetCloud(rng.random((1000, 3), dtype=np.float32))
+        s.setGraphParameters(100.0, 2.0, 0.05, 1, False, False, False, False, False, False)
+        start = time.monotonic()
+        try:
+            s.compute()
+            raise SystemExit("computed")
+        except RuntimeError as e:
+            assert str(e).startswith("Not enough memory for the correspondence graph of 1000000 candidates: "
+                                     "a run holds it three times, 375"), str(e)
+            assert str(e).endswith(" is available."), str(e)
+        assert time.monotonic() - start < 20
+    """)
+
+
+@pytest.mark.parametrize("solver", ["default", "weighted"])
+def test_second_compute_after_emptying_the_candidates_is_refused(module_file, solver):
+    run_child(module_file, f"""
+        scene = make_scene(seed=1)
+        s = vp.createSolver({solver!r}, registration_params(vp), vp.CliqueParameters())
+        load_scene(s, scene)
+        try:
+            s.compute()
+        except RuntimeError:
+            pass    # the weighted search may not be available: the run still stored its candidates
+        s.getVertex().clear()
+        try:
+            s.compute()
+        except RuntimeError as e:
+            if str(e) != "Registration results are already computed; a registration object computes once.":
+                # Only a run that evaluated nothing may run again.
+                assert str(e) == "Clique solver did not find an optimal solution.", str(e)
+                try:
+                    s.getRegistrationResults()
+                    raise SystemExit("ran again with stored results")
+                except RuntimeError:
+                    pass
+        else:
+            raise SystemExit("second compute ran")
+    """)
+
+
+def test_second_compute_keeps_the_first_results(module_file):
+    run_child(module_file, """
+        scene = make_scene(seed=1)
+        s = vp.createSolver("default", registration_params(vp), vp.CliqueParameters())
+        load_scene(s, scene)
+        best = s.compute()
+        count = len(s.getRegistrationResults())
+        inliers = s.getInlierCorrespondences().copy()
+        s.getVertex().clear()
+        try:
+            s.compute()
+            raise SystemExit("second compute ran")
+        except RuntimeError as e:
+            assert str(e) == "Registration results are already computed; a registration object computes once."
+        assert len(s.getRegistrationResults()) == count
+        assert np.array_equal(s.getInlierCorrespondences(), inliers)
+        assert s.getRegistrationResult().getFitness() == best.getFitness()
+    """)
