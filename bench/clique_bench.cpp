@@ -1,5 +1,5 @@
-// Runs the default maximum-clique search on DIMACS graphs the way the unweighted solver adapter
-// drives it, and prints one tab-separated result line per graph.
+// Runs the maximum-clique search on DIMACS graphs through the same routine as the unweighted
+// solver adapter, and prints one tab-separated result line per graph.
 //
 // usage: clique_bench [--alg N] [--order K] [--time-limit S] FILE...
 //   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); >= 1000 as given;
@@ -12,22 +12,24 @@
 // (grep '^RESULT'), where seconds are processor seconds of the search and status is one of
 // ok, timeout, failed, not-a-clique. Unreadable input ends the program with status 2.
 #include <cerrno>
-#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bitsets/bbintrin.h"
+#include "clique/drive.h"
 #include "clique/info.h"
 #include "clique/param.h"
 #include "clique/qfunc.h"
 #include "clique_xrd/clique_xrd.h"
+#include "core/Solver.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
 
@@ -41,7 +43,7 @@ const char* const USAGE =
 struct Options {
     int alg = 2;
     int order = 0;
-    double time_limit = DBL_MAX;
+    double time_limit = std::numeric_limits<double>::infinity();
     std::vector<std::string> files;
 };
 
@@ -125,77 +127,36 @@ void read_dimacs(const std::string& file, Ugraph<BBIntrin>& g) {
     g.set_name(file);
 }
 
-int solver_algorithm(int user) {
-    if (user >= 1000) return user;
-    static const int map[] = {0, 1000, 1007, 1008};
-    return map[user];
-}
-
-clqo::init_order_t solver_order(int user) {
-    static const clqo::init_order_t map[] = {clqo::NONE, clqo::MIN_WIDTH, clqo::RLF, clqo::AUTO,
-                                             clqo::MAX_DEG};
-    return map[user];
-}
-
 void solve(const std::string& file, const Options& o) {
     Ugraph<BBIntrin> g;
     read_dimacs(file, g);
     const Ugraph<BBIntrin> original(g);   // the search renumbers g in place
-    const std::uint64_t m = g.number_of_edges(false);
 
-    all_info.reset_preproc_info();
-    all_info.reset_search_info();
-    all_info.name = g.name();
-    all_info.N = g.number_of_vertices();
-    all_info.M = static_cast<std::int64_t>(m);
-    all_info.ALG = o.alg;
-    all_info.SORTING = o.order;
-    all_info.AMTS = 0;
-    all_info.TIME_LIMIT = o.time_limit;
-    all_info.TIME_LIMIT_HEUR = DBL_MAX;
-
-    CLQParam param;
-    param.alg = solver_algorithm(o.alg);
-    param.init_order = solver_order(o.order);
-    param.no_amts = 1;
-    param.time_limit = o.time_limit;
-    param.time_limit_heur = DBL_MAX;
-
-    all_info.start_timer(infoCLQ::PARSE);
-    CliqueXRD<Ugraph<BBIntrin>, 320> clq(g, param);
-    all_info.read_timer(infoCLQ::PARSE);
-
-    all_info.start_timer(infoCLQ::PREPROC);
-    const int setup = clq.set_up();
-    all_info.read_timer(infoCLQ::PREPROC);
-    Logger(2).line << "SETUP FINISHED";
-    Logger(2).line << "RUNNING CLQ";
-
-    double seconds = 0;
-    if (setup == 0) {
-        all_info.start_timer(infoCLQ::SEARCH);
-        all_info.start_timer(infoCLQ::INCUMBENT);
-        clq.run(CliqueXRD<Ugraph<BBIntrin>, 320>::callback_t());
-        seconds = all_info.read_timer(infoCLQ::SEARCH);
+    // The pipeline's own record and mapping; raw variant numbers replace the mapped one.
+    vardok::CliqueParameters params;
+    params.algorithm = o.alg >= 1000 ? 2 : o.alg;
+    params.ordering = o.order;
+    params.time_limit = static_cast<float>(o.time_limit);   // the one place the limit is set
+    vardok::openRunRecord(all_info, g, params);
+    CLQParam param = vardok::prepareCliqueParameters(all_info);
+    if (o.alg >= 1000) {
+        param.alg = o.alg;
+        all_info.ALG = o.alg;
     }
 
-    const bool failed = setup < 0 || clq.search_failed;
-    std::vector<int> best;
-    if (!clq.res.solutions.empty()) best = clq.decode.decode_list(clq.res.solutions[0]);
-    const int omega = static_cast<int>(best.size());
-    // The check ends the process on a bad result; a failed set-up may hold no result at all.
-    clq.tear_down(setup >= 0);
+    const search_run_t run =
+        drive_search<CliqueXRD<Ugraph<BBIntrin>, 320>>(g, param, CliqueXRD<Ugraph<BBIntrin>, 320>::callback_t());
 
     const char* status = "ok";
-    if (failed)
+    if (run.status == search_run_t::FAILED)
         status = "failed";
-    else if (all_info.time_out)
+    else if (run.status == search_run_t::TIME_OUT)
         status = "timeout";
-    else if (!qfunc::is_clique(original, best))
+    else if (!qfunc::is_clique(original, run.clique))
         status = "not-a-clique";
 
-    std::cout << "RESULT\t" << file << '\t' << original.number_of_vertices() << '\t' << m << '\t' << omega
-              << '\t' << clq.res.steps << '\t' << seconds << '\t' << status << std::endl;
+    std::cout << "RESULT\t" << file << '\t' << original.number_of_vertices() << '\t' << all_info.M << '\t'
+              << run.clique.size() << '\t' << run.steps << '\t' << run.seconds << '\t' << status << std::endl;
 }
 
 }  // namespace

@@ -61,8 +61,12 @@ public:
 
     /// -1 failure, 0 ready to run, the lower bound (> 0) when solved here.
     virtual int set_up();
-    /// check: ends the process unless res.solutions[0] is a clique of size res.best.
+    /// check: ends the process unless check_solution() passes.
     virtual bool tear_down(bool check);
+    /// Whether res.solutions[0] exists and is a clique of *g of size res.best; a failed check
+    /// writes its level-0 line. Never ends the process: hosts that must survive a bad search use
+    /// it in place of the checked tear-down.
+    bool check_solution() const;
     /// Wall-clock seconds of the search body.
     virtual double run(callback_t cb);
     virtual int set_up_non_unrolled(clqo::search_alloc_t a);

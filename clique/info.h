@@ -21,7 +21,8 @@ struct infoCLQ {
         PARSE = 3       ///< building the search object
     };
 
-    /// Processor seconds for the search; the search checks it every 100 steps.
+    /// Processor seconds for the search; the search checks it every 100 steps. This is the live
+    /// copy of the solver's limit: CLQParam and Result only carry it for the report.
     double TIME_LIMIT = std::numeric_limits<double>::max();
     bool time_out = false;                    ///< set by a search that stopped on its time limit
     std::string file_name = "info_clique.txt";  ///< default output file name; nothing opens it

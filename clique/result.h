@@ -15,7 +15,7 @@ public:
     double lb;                  ///< lower bound known at the end of set-up
     double time_search;         ///< seconds of the last tic(false)/toc(false) pair
     double time_preproc;        ///< seconds of the last tic(true)/toc(true) pair
-    double time_limit;          ///< time limit of the run in whole seconds, written at set-up
+    double time_limit;          ///< time limit in whole seconds, written at set-up for the report; nothing stops on it
     int alg;                    ///< algorithm number, written at set-up
     std::string name;           ///< graph name
     int n;                      ///< vertex count

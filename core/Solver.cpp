@@ -64,5 +64,6 @@ CLQParam prepareCliqueParameters(const infoCLQ& info) {
 template class ICliqueSolver<Ugraph<BBIntrin>>;
 template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
+template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
 
 }  // namespace vardok

@@ -45,6 +45,12 @@ public:
 /// infinity is the way to ask for no limit. `name` is the parameter's name in the message.
 void requireTimeLimit(double seconds, const char* name);
 
+/// Opens the run record for one solve of graph: resets it and writes the graph's name, vertex and
+/// edge counts (counting the edges fills the graph's cache) and the caller's option numbers and
+/// limits, from which prepareCliqueParameters builds the search's record.
+template <typename GraphT>
+void openRunRecord(infoCLQ& info, GraphT& graph, const CliqueParameters& params);
+
 /// Fills the search record from a run record's TIME_LIMIT, TIME_LIMIT_HEUR, SORTING, AMTS and ALG
 /// (the user's numbers). Mapped in that order; the first bad number is logged at level 0 and
 /// thrown as std::invalid_argument.
@@ -67,6 +73,7 @@ public:
 extern template class ICliqueSolver<Ugraph<BBIntrin>>;
 extern template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 extern template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
+extern template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
 
 }  // namespace vardok
 

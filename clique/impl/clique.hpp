@@ -487,26 +487,29 @@ int Clique<Graph_t>::set_up_non_unrolled(clqo::search_alloc_t /*a*/) {
 }
 
 template <class Graph_t>
-bool Clique<Graph_t>::tear_down(bool check) {
-    if (check) {
-        if (res.solutions.empty()) {
-            Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre empty solution set, exiting...";
-            com::exit_process(-1);
-        }
-        // A vertex outside the graph (a solution kept across set_graph) is no clique of it, and
-        // the clique test would read past the rows.
-        std::vector<int>& best = res.solutions[0];
-        const bool in_range =
-            std::all_of(best.begin(), best.end(), [this](int v) { return v >= 0 && v < n; });
-        if (!in_range || !qfunc::is_clique(*g, best)) {
-            Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre solution not a clique, exiting...";
-            com::exit_process(-1);
-        }
-        if (static_cast<double>(best.size()) != res.best) {
-            Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre size of solution, exiting....";
-            com::exit_process(-1);
-        }
+bool Clique<Graph_t>::check_solution() const {
+    if (res.solutions.empty()) {
+        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre empty solution set, exiting...";
+        return false;
     }
+    // A vertex outside the graph (a solution kept across set_graph) is no clique of it, and the
+    // clique test would read past the rows.
+    const std::vector<int>& best = res.solutions[0];
+    const bool in_range = std::all_of(best.begin(), best.end(), [this](int v) { return v >= 0 && v < n; });
+    if (!in_range || !qfunc::is_clique(*g, best)) {
+        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre solution not a clique, exiting...";
+        return false;
+    }
+    if (static_cast<double>(best.size()) != res.best) {
+        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre size of solution, exiting....";
+        return false;
+    }
+    return true;
+}
+
+template <class Graph_t>
+bool Clique<Graph_t>::tear_down(bool check) {
+    if (check && !check_solution()) com::exit_process(-1);
     clear_all();
     return true;
 }

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "clique/drive.h"
 #include "clique/info.h"
-#include "clique/qfunc.h"
 #include "clique_xrd/clique_xrd.h"
 #include "core/Solver.h"
 #include "graph/common.h"
@@ -26,28 +26,6 @@ namespace vardok {
 namespace solver_detail {
 
 inline constexpr const char* kStars = "****************************";
-
-/// The checks of the search's checked tear-down, without its process exit: the pipeline runs
-/// inside a host process that must survive an inconsistent search. Logs the same level-0 lines.
-template <typename GraphT>
-bool solutionPassesChecks(const GraphT& graph, const Result& res) {
-    if (res.solutions.empty()) {
-        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre empty solution set, exiting...";
-        return false;
-    }
-    const std::vector<int>& best = res.solutions[0];
-    const int n = graph.number_of_vertices();
-    const bool in_range = std::all_of(best.begin(), best.end(), [n](int v) { return v >= 0 && v < n; });
-    if (!in_range || !qfunc::is_clique(graph, best)) {
-        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre solution not a clique, exiting...";
-        return false;
-    }
-    if (static_cast<double>(best.size()) != res.best) {
-        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre size of solution, exiting....";
-        return false;
-    }
-    return true;
-}
 
 /// Appends to a regular file only, creating it when missing: opening a FIFO would wait for a
 /// reader, and a device could swallow or block the line. Anything else is "cannot open".
@@ -92,6 +70,20 @@ double searchMemoryBytes(const GraphT& graph, bool reordered) {
 }  // namespace solver_detail
 
 template <typename GraphT>
+void openRunRecord(infoCLQ& info, GraphT& graph, const CliqueParameters& params) {
+    info.reset_preproc_info();
+    info.reset_search_info();
+    info.name = graph.name();
+    info.N = graph.number_of_vertices();
+    info.M = static_cast<std::int64_t>(graph.number_of_edges());
+    info.TIME_LIMIT = static_cast<double>(params.time_limit);
+    info.TIME_LIMIT_HEUR = static_cast<double>(params.time_limit_heur);
+    info.AMTS = params.amts;
+    info.ALG = params.algorithm;
+    info.SORTING = params.ordering;
+}
+
+template <typename GraphT>
 ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
     const CliqueParameters& params = this->clique_params;
     requireTimeLimit(params.time_limit, "time_limit");
@@ -101,17 +93,7 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
     // Searched in place unless a root ordering renumbers it: the caller's vertices stand for its
     // candidate list, so a renumbering goes to a copy. Counting the edges only fills a cache.
     GraphT& original = const_cast<GraphT&>(graph);
-
-    info.reset_preproc_info();
-    info.reset_search_info();
-    info.name = original.name();
-    info.N = original.number_of_vertices();
-    info.M = static_cast<std::int64_t>(original.number_of_edges());
-    info.TIME_LIMIT = static_cast<double>(params.time_limit);
-    info.TIME_LIMIT_HEUR = static_cast<double>(params.time_limit_heur);
-    info.AMTS = params.amts;
-    info.ALG = params.algorithm;
-    info.SORTING = params.ordering;
+    openRunRecord(info, original, params);
 
     if (params.verbose) {
         info.print_params();
@@ -137,42 +119,8 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
 
     std::optional<GraphT> reordered;
     GraphT& searched = search_params.init_order == clqo::NONE ? original : reordered.emplace(graph);
-
-    info.start_timer(infoCLQ::PARSE);
-    CliqueXRD<GraphT, 320> search(searched, search_params);
-    info.read_timer(infoCLQ::PARSE);
-
-    info.start_timer(infoCLQ::PREPROC);
-    const int status = search.set_up();
-    info.read_timer(infoCLQ::PREPROC);
-
-    Logger(2).line << "SETUP FINISHED";
-    Logger(2).line << "RUNNING CLQ";
-
-    if (status == -1) {
-        Logger(0).line << "error during setup...exiting";
-        return Failure;
-    }
-
-    if (status == 0) {
-        info.start_timer(infoCLQ::SEARCH);
-        info.start_timer(infoCLQ::INCUMBENT);
-        search.run(this->callback);
-        // A variant that met an inconsistency or searched nothing has no answer, whatever set-up
-        // stored as its seed clique.
-        const bool sound = !search.search_failed && solver_detail::solutionPassesChecks(searched, search.res);
-        search.tear_down(false);
-        if (!sound) return Failure;
-        info.read_timer(infoCLQ::SEARCH);
-    } else if (search.res.solutions.empty()) {
-        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre empty solution set, exiting...";
-        return Failure;
-    }
-
-    info.steps = search.res.steps;
-    info.w = static_cast<int>(search.res.best);
-
-    std::vector<int> found = search.decode.decode_list(search.res.solutions[0]);
+    search_run_t run = drive_search<CliqueXRD<GraphT, 320>>(searched, search_params, this->callback);
+    if (run.status == search_run_t::FAILED) return Failure;
 
     if (params.verbose) {
         Logger(2).line << solver_detail::kStars;
@@ -180,7 +128,7 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
                        << "\tts:" << info.time_search << "\ttpp:" << info.time_preproc << "\tsteps:" << info.steps;
         {
             Logger line(2);
-            com::print_vector(found, line.line, false);
+            com::print_vector(run.clique, line.line, false);
         }
         if (info.time_out) Logger(2).line << "TIME OUT";
         Logger(2).line << solver_detail::kStars;
@@ -188,10 +136,10 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
 
     if (!params.log_path.empty()) solver_detail::appendStatistics(params.log_path, info);
 
-    this->clique = std::move(found);
+    this->clique = std::move(run.clique);
     if (this->callback) this->callback(this->clique);
 
-    return info.time_out ? TimeOut : Success;
+    return run.status == search_run_t::TIME_OUT ? TimeOut : Success;
 }
 
 }  // namespace vardok

@@ -1,0 +1,72 @@
+// One way to run a search: construction, set-up, run, checks and tear-down with the run record's
+// timers and console lines, as the unweighted solver adapter runs it. The adapter and the clique
+// benchmark both call it, so the benchmark measures what the pipeline runs.
+#ifndef VARDOK_CLIQUE_DRIVE_H
+#define VARDOK_CLIQUE_DRIVE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "clique/info.h"
+#include "clique/param.h"
+#include "graph/logger.h"
+
+/// What one driven search gives back.
+struct search_run_t {
+    enum status_t { OK, TIME_OUT, FAILED };
+    status_t status = FAILED;
+    std::vector<int> clique;     ///< in the numbering of the graph handed in; empty when FAILED
+    std::uint64_t steps = 0;     ///< search steps, also of a failed search
+    double seconds = 0;          ///< processor seconds of the search; 0 when set-up solved it
+};
+
+/// Runs a search of type Search (a Clique subclass with search_failed) on g, renumbering g in
+/// place when param asks for a root ordering. The run record all_info must have been opened by
+/// the caller (reset, graph size, limits); this fills its timers, steps and w. A failed set-up,
+/// an inconsistent search or a clique that fails the checks gives FAILED with the level-0 lines
+/// written; nothing ends the process.
+template <class Search, class Graph_t>
+search_run_t drive_search(Graph_t& g, const CLQParam& param, const typename Search::callback_t& callback) {
+    infoCLQ& info = all_info;
+    search_run_t out;
+
+    info.start_timer(infoCLQ::PARSE);
+    Search search(g, param);
+    info.read_timer(infoCLQ::PARSE);
+
+    info.start_timer(infoCLQ::PREPROC);
+    const int status = search.set_up();
+    info.read_timer(infoCLQ::PREPROC);
+
+    Logger(2).line << "SETUP FINISHED";
+    Logger(2).line << "RUNNING CLQ";
+
+    if (status == -1) {
+        Logger(0).line << "error during setup...exiting";
+        return out;
+    }
+    if (status == 0) {
+        info.start_timer(infoCLQ::SEARCH);
+        info.start_timer(infoCLQ::INCUMBENT);
+        search.run(callback);
+        out.steps = search.res.steps;
+        // A variant that met an inconsistency or searched nothing has no answer, whatever set-up
+        // stored as its seed clique.
+        const bool sound = !search.search_failed && search.check_solution();
+        search.tear_down(false);
+        if (!sound) return out;
+        out.seconds = info.read_timer(infoCLQ::SEARCH);
+    } else if (search.res.solutions.empty()) {
+        Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre empty solution set, exiting...";
+        return out;
+    }
+
+    info.steps = search.res.steps;
+    info.w = static_cast<int>(search.res.best);
+    out.steps = search.res.steps;
+    out.clique = search.decode.decode_list(search.res.solutions[0]);
+    out.status = info.time_out ? search_run_t::TIME_OUT : search_run_t::OK;
+    return out;
+}
+
+#endif
