@@ -600,7 +600,14 @@ TEST(CliqueDeathTest, CheckedTearDownEndsTheProcessOnABadSolution) {
                 s.tear_down(true);
             },
             ::testing::ExitedWithCode(255), c.message);
+        // The same checks without the exit, for hosts that must survive a bad search.
+        EXPECT_FALSE(s.check_solution());
     }
+    UG g = path(4);
+    Search s(g, params());
+    s.res.solutions = {{1, 2}};
+    s.res.best = 2;
+    EXPECT_TRUE(s.check_solution());
 }
 
 }  // namespace
