@@ -11,8 +11,8 @@
 #include "graph/graph.h"
 #include "graph/graph_w.h"
 
-// Always part of the routine that calls it: the named steps of the MaxSAT tests and the
-// propagation steps of their hot loops. Left to its growth
+// Always part of the routine that calls it: the named steps of the bound routine and of the
+// MaxSAT tests, and the propagation and colouring steps of their hot loops. Left to its growth
 // budget, the compiler inlines these in one build and not in the next, and the search's speed
 // would change with any edit nearby.
 #define VARDOK_XRD_STEP inline __attribute__((always_inline))
@@ -221,6 +221,46 @@ public:
     bool search_failed = false;
 
 protected:
+    /// One call of a bound routine, shared by its phases: the child's candidate set P_t, its
+    /// branching list B_t and the candidates not coloured yet.
+    struct pass_t {
+        int depth;     ///< depth of the child node
+        BITBOARD* P;   ///< P_t; every vertex put into B_t leaves it
+        BITBOARD* U;   ///< bb_uncoloured: the candidates in no class yet
+        int* out;      ///< items of B_t
+        int top;       ///< last entry of B_t; -1 while it is empty
+        int lo, hi;    ///< the blocks of P_t that hold candidates; P_t is empty outside them
+        int ulo, uhi;  ///< the blocks where uncoloured candidates are left
+        int s;         ///< number of uncoloured candidates
+        int kmin;      ///< classes P_t must fill to beat the incumbent; at least 1
+
+        /// Narrows ulo..uhi to the blocks that still hold uncoloured candidates.
+        void shrink_uncoloured() {
+            while (!U[ulo] && ulo < uhi) ++ulo;
+            while (!U[uhi] && uhi > ulo) --uhi;
+        }
+    };
+    // The phases of the default bound routine (search.hpp), in the order they run.
+    /// Colours P_t into classes 1..kmin; false when that alone prunes the node.
+    VARDOK_XRD_STEP bool colour_up_to_kmin(pass_t& p);
+    /// P_t fits exactly kmin classes: the last-class prefilter, then the whole-node test.
+    VARDOK_XRD_STEP void test_exact_fit(pass_t& p);
+    /// Class tests from class kmin up: the first class that survives, or 0 when they settled
+    /// the node.
+    VARDOK_XRD_STEP int test_classes(pass_t& p);
+    /// Dissolves the surviving class c and tries the uncoloured candidates one by one.
+    VARDOK_XRD_STEP void attempt_single_vertices(pass_t& p, int c);
+    /// Takes class c out of the formula: a one-member class is branched on, a larger one goes
+    /// back to U.
+    VARDOK_XRD_STEP void dissolve_class(pass_t& p, int c);
+    /// d of the SELECTIVE rule: the highest coloured vertex of the lowest block that holds one;
+    /// -1, after a report, when there is none.
+    VARDOK_XRD_STEP int selective_limit(const pass_t& p) const;
+    /// Whole-node test of the class c that emptied U: all of c is branched on, or nothing.
+    VARDOK_XRD_STEP void test_whole_node(pass_t& p, int c);
+    /// Every vertex of class c moves from P_t to B_t, in increasing order.
+    VARDOK_XRD_STEP void branch_class(pass_t& p, int c);
+
     /// Unit propagation from unit_stack; the conflict class or NO_CONFLICT.
     inline int propagate_units();
     /// Assumes vertex lit of class o true and propagates; the conflict class or NO_CONFLICT.
