@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bitsets/bitboardn.h"
+#include "bitsets/bitword.h"
 
 /// Every vertex set and adjacency row of the graph and clique code. The overrides are final
 /// so that calls through a BBIntrin are direct and inline.
@@ -26,18 +27,18 @@ public:
 
     int msbn64() const final {
         for (int i = nBB - 1; i >= 0; --i)
-            if (blocks[i]) return (i << 6) + 63 - __builtin_clzll(blocks[i]);
+            if (blocks[i]) return (i << 6) + bitword::highest(blocks[i]);
         return -1;
     }
     int lsbn64() const final {
         for (int i = 0; i < nBB; ++i)
-            if (blocks[i]) return (i << 6) + __builtin_ctzll(blocks[i]);
+            if (blocks[i]) return (i << 6) + bitword::lowest(blocks[i]);
         return -1;
     }
     int popcn64() const final {
         const BITBOARD* p = blocks;
         int count = 0;
-        for (int i = 0, n = nBB; i < n; ++i) count += __builtin_popcountll(p[i]);
+        for (int i = 0, n = nBB; i < n; ++i) count += bitword::count(p[i]);
         return count;
     }
     int popcn64(int from) const final {
@@ -45,8 +46,8 @@ public:
         const int first = from >> 6;
         if (first >= nBB) return 0;
         const BITBOARD* p = blocks;
-        int count = __builtin_popcountll(p[first] & ~Tables::mask_right[from & 63]);
-        for (int i = first + 1, n = nBB; i < n; ++i) count += __builtin_popcountll(p[i]);
+        int count = bitword::count(p[first] & ~Tables::mask_right[from & 63]);
+        for (int i = first + 1, n = nBB; i < n; ++i) count += bitword::count(p[i]);
         return count;
     }
     // A set without blocks has nothing to list, and its cursor could not stand anywhere.
@@ -75,13 +76,13 @@ public:
         const BITBOARD* p = blocks;
         BITBOARD w = p[scan_block] & Tables::mask_left[scan_bit];
         if (w) {
-            scan_bit = __builtin_ctzll(w);
+            scan_bit = bitword::lowest(w);
             return (scan_block << 6) + scan_bit;
         }
         for (int i = scan_block + 1, n = nBB; i < n; ++i) {
             if (p[i]) {
                 scan_block = i;
-                scan_bit = __builtin_ctzll(p[i]);
+                scan_bit = bitword::lowest(p[i]);
                 return (i << 6) + scan_bit;
             }
         }
@@ -106,13 +107,13 @@ public:
         const BITBOARD* p = blocks;
         BITBOARD w = p[scan_block] & Tables::mask_right[scan_bit];
         if (w) {
-            scan_bit = 63 - __builtin_clzll(w);
+            scan_bit = bitword::highest(w);
             return (scan_block << 6) + scan_bit;
         }
         for (int i = scan_block - 1; i >= 0; --i) {
             if (p[i]) {
                 scan_block = i;
-                scan_bit = 63 - __builtin_clzll(p[i]);
+                scan_bit = bitword::highest(p[i]);
                 return (i << 6) + scan_bit;
             }
         }
@@ -143,7 +144,7 @@ public:
             scan_block = i;
         }
         p[i] = w & (w - 1);
-        return (i << 6) + __builtin_ctzll(w);
+        return (i << 6) + bitword::lowest(w);
     }
     int next_bit_del(int& block) {
         const int b = next_bit_del();
@@ -171,7 +172,7 @@ public:
             } while (!w);
             scan_block = i;
         }
-        const int bit = 63 - __builtin_clzll(w);
+        const int bit = bitword::highest(w);
         p[i] = w & ~Tables::mask[bit];
         return (i << 6) + bit;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bitsets/bitword.h"
 #include "bitsets/tables.h"
 
 /// Abstract base of the dense and sparse bit sets.
@@ -226,7 +227,7 @@ inline int* AND(const BitBoardN& a, const BitBoardN& b, int last_bit, int* out, 
     for (int i = 0; i <= last_block; ++i) {
         BITBOARD w = p[i] & q[i];
         if (i == last_block) w &= last_mask;
-        for (; w; w &= w - 1) out[n++] = (i << 6) + __builtin_ctzll(w);
+        for (; w; w &= w - 1) out[n++] = (i << 6) + bitword::lowest(w);
     }
     return out;
 }

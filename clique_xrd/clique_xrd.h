@@ -3,11 +3,19 @@
 #ifndef VARDOK_CLIQUE_XRD_CLIQUE_XRD_H
 #define VARDOK_CLIQUE_XRD_CLIQUE_XRD_H
 
+#include <algorithm>
+
 #include "bitsets/bbintrin.h"
 #include "clique/clique.h"
 #include "graph/common.h"
 #include "graph/graph.h"
 #include "graph/graph_w.h"
+
+// Always part of the routine that calls it: the named steps of the bound routine and of the
+// MaxSAT tests, and the propagation and colouring steps of their hot loops. Left to its growth
+// budget, the compiler inlines these in one build and not in the next, and the search's speed
+// would change with any edit nearby.
+#define VARDOK_XRD_STEP inline __attribute__((always_inline))
 
 /// One colour class. Its set spans the node range: vertex blocks first, virtual nodes above.
 template <class T>
@@ -26,11 +34,32 @@ public:
     using typename Clique<Graph_t>::callback_t;
     using typename Clique<Graph_t>::nodelist_t;
 
+    /// What the propagation routines answer when no class emptied.
+    static constexpr int NO_CONFLICT = -2;
+    /// reason of a node that no class removed or fixed, or that was learned false for good.
+    static constexpr int NO_REASON = -3;
+    /// Recorded class of a vertex that no recording of the last-vertex bound has reached.
+    static constexpr int NO_CLASS = 0x1FFFFFFF;
+    /// Ends the class list of each virtual node in virtual_lists.
+    static constexpr int LIST_END = -1;
+    /// Largest member count of a class whose literals the class test tries; max_fl_size does
+    /// not apply to the class test.
+    static constexpr int ISET_TEST_MAX_SIZE = 3;
+
+    /// A propagation context: the tops of the three undo logs and of unit_stack, which are
+    /// always taken and restored together.
+    struct marks_t {
+        int touched;      ///< top of touched_nodes
+        int fixed;        ///< top of fixed_isets
+        int decremented;  ///< top of decremented_isets
+        int units;        ///< top of unit_stack
+    };
+
     /// Last-vertex colour bound, recorded at the first node of a subtree that fits exactly kmin
     /// classes and read by the nodes below it.
     struct sUB {
         int n = -1;                   ///< vertices the tables cover; -1 while there are none
-        int* col = nullptr;           ///< recorded class of each vertex; 0x1FFFFFFF until recorded
+        int* col = nullptr;           ///< recorded class of each vertex; NO_CLASS until recorded
         int** last_in_col = nullptr;  ///< [depth][class]: highest member recorded; -1 until written
         int depth = 0;                ///< depth of the last recording
         bool valid = false;           ///< the recording may be used by the current subtree
@@ -42,7 +71,7 @@ public:
 
         /// Frees the tables: n -1, depth 0, not valid.
         void release();
-        /// Tables for nv vertices, col 0x1FFFFFFF and rows -1; on an exception n stays -1.
+        /// Tables for nv vertices, col NO_CLASS and rows -1; on an exception n stays -1.
         void allocate(int nv);
 
         void update(int depth, BBIntrin& set, int* colour, bb_t<BBIntrin>* isets, int k);
@@ -71,27 +100,45 @@ public:
     inline void open_unit_iset(int v);
     inline void restack_unit_isets(int k);
     inline void reset_context_for_maxsatz(int node_mark, int fixed_mark, int dec_mark, int unit_top);
+    void reset_context_for_maxsatz(const marks_t& m) {
+        reset_context_for_maxsatz(m.touched, m.fixed, m.decremented, m.units);
+    }
+    /// The present context, to come back to.
+    marks_t marks() const {
+        return {touched_nodes.top, fixed_isets.top, decremented_isets.top, unit_stack.top};
+    }
     inline void reset_isets_enlarged();
 
     // Incremental MaxSAT filtering. The three tests leave the state as they found it, but for
     // the enlargement that records a conflict they report. A prune is never reported without
     // its record: with no room left in the pass (maxsat_exhausted) or on an inconsistent state
     // (search_failed) they answer no conflict.
-    /// One propagation step from unit class c, logged for undo; the class that emptied, or -2.
+    /// One propagation step from unit class c, logged for undo; the class that emptied, or
+    /// NO_CONFLICT.
     inline int fix_unit_iset(int c);
     /// The candidate's class (num_isets, on unit_stack) conflicts with the formula.
-    inline bool filter_inc_vertex();
+    bool filter_inc_vertex() { return filter_inc(max_fl_size); }
     /// The same with a whole class of size members as the candidate.
-    inline bool filter_inc_iset(int size);
+    bool filter_inc_iset(int size) { return filter_inc(std::min(size, ISET_TEST_MAX_SIZE)); }
     /// Not every class of the formula can be satisfied; nothing is enlarged.
     inline bool filter_inc_full_node();
     /// Last-class prefilter for a candidate set that fits exactly num_isets classes: removes for
     /// good what a forced member excludes, from P too; true when a class empties.
     inline bool filter_unit_iset(BBIntrin& P);
-    /// The new next_virtual, or -1 when the pass has no room left (nothing changed then).
-    inline int enlarge_conflict_set();
-    /// 0, or -1 when the pass has no room left (nothing changed then).
-    inline int enlarge_conflict_set_from_involved_stack();
+    /// Records conflict_isets. The new next_virtual, or -1 when the pass has no room left
+    /// (nothing changed then).
+    int enlarge_conflict_set() {
+        return enlarge<false>(conflict_isets, "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set()")
+                   ? next_virtual
+                   : -1;
+    }
+    /// Records the classes of involved_stack. 0, or -1 as above.
+    int enlarge_conflict_set_from_involved_stack() {
+        return enlarge<true>(involved_stack,
+                             "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack()")
+                   ? 0
+                   : -1;
+    }
 
     /// Level-2 dump of classes first..last (-1: num_isets).
     void print_isets(int first, int last, bool active_only, bool active_nodes_only);
@@ -142,7 +189,7 @@ public:
     com::stack_t<int> decremented_isets;  ///< undo log: one entry per count decrement
     BBIntrin active_isets;            ///< classes in play
     com::stack_t<int> touched_nodes;  ///< undo log: nodes taken out of play
-    int* reason = nullptr;            ///< class that removed or fixed a node; -3 none
+    int* reason = nullptr;            ///< class that removed or fixed a node; NO_REASON none
     int* node_value = nullptr;        ///< 1 set true, 0 removed; -1 never written
     com::stack_t<int> conflict_isets; ///< classes of the last conflict, the conflict class first
     int* conflict_mark = nullptr;     ///< per class: in conflict_isets during the analysis
@@ -151,7 +198,7 @@ public:
     int* enlarge_mark = nullptr;      ///< per class: enlarged by the current enlargement
     int* nested_mark = nullptr;       ///< per class: nested test done under the current literal
     com::stack_t<int> enlarged_isets; ///< classes that received a virtual node this pass
-    com::stack_t<int> virtual_lists;  ///< classes of each virtual node, each list ended by -1
+    com::stack_t<int> virtual_lists;  ///< classes of each virtual node, each list ended by LIST_END
     int** virtual_list_start = nullptr;  ///< per virtual node: its list in virtual_lists
 
     // The stacks do not know their size; the checks read these.
@@ -174,25 +221,96 @@ public:
     bool search_failed = false;
 
 protected:
-    /// Unit propagation from unit_stack; the conflict class or -2.
+    /// One call of a bound routine, shared by its phases: the child's candidate set P_t, its
+    /// branching list B_t and the candidates not coloured yet.
+    struct pass_t {
+        int depth;     ///< depth of the child node
+        BITBOARD* P;   ///< P_t; every vertex put into B_t leaves it
+        BITBOARD* U;   ///< bb_uncoloured: the candidates in no class yet
+        int* out;      ///< items of B_t
+        int top;       ///< last entry of B_t; -1 while it is empty
+        int lo, hi;    ///< the blocks of P_t that hold candidates; P_t is empty outside them
+        int ulo, uhi;  ///< the blocks where uncoloured candidates are left
+        int s;         ///< number of uncoloured candidates
+        int kmin;      ///< classes P_t must fill to beat the incumbent; at least 1
+
+        /// Narrows ulo..uhi to the blocks that still hold uncoloured candidates.
+        void shrink_uncoloured() {
+            while (!U[ulo] && ulo < uhi) ++ulo;
+            while (!U[uhi] && uhi > ulo) --uhi;
+        }
+    };
+    // The phases of the default bound routine (search.hpp), in the order they run.
+    /// Colours P_t into classes 1..kmin; false when that alone prunes the node.
+    VARDOK_XRD_STEP bool colour_up_to_kmin(pass_t& p);
+    /// P_t fits exactly kmin classes: the last-class prefilter, then the whole-node test.
+    VARDOK_XRD_STEP void test_exact_fit(pass_t& p);
+    /// Class tests from class kmin up: the first class that survives, or 0 when they settled
+    /// the node.
+    VARDOK_XRD_STEP int test_classes(pass_t& p);
+    /// Dissolves the surviving class c and tries the uncoloured candidates one by one.
+    VARDOK_XRD_STEP void attempt_single_vertices(pass_t& p, int c);
+    /// Takes class c out of the formula: a one-member class is branched on, a larger one goes
+    /// back to U.
+    VARDOK_XRD_STEP void dissolve_class(pass_t& p, int c);
+    /// d of the SELECTIVE rule: the highest coloured vertex of the lowest block that holds one;
+    /// -1, after a report, when there is none.
+    VARDOK_XRD_STEP int selective_limit(const pass_t& p) const;
+    /// Whole-node test of the class c that emptied U: all of c is branched on, or nothing.
+    VARDOK_XRD_STEP void test_whole_node(pass_t& p, int c);
+    /// Every vertex of class c moves from P_t to B_t, in increasing order.
+    VARDOK_XRD_STEP void branch_class(pass_t& p, int c);
+
+    /// Unit propagation from unit_stack; the conflict class or NO_CONFLICT.
     inline int propagate_units();
-    /// Assumes vertex lit of class o true and propagates; the conflict class or -2.
-    inline int test_literal(int lit, int o, bool involved_first);
-    /// Fixes the in-play classes of new_units from position from; the conflict class or -2.
+    /// Assumes vertex lit of class o true and propagates; the conflict class or NO_CONFLICT.
+    VARDOK_XRD_STEP int test_literal(int lit, int o, bool involved_first);
+    /// Fixes the in-play classes of new_units from position from; the conflict class or
+    /// NO_CONFLICT.
     inline int propagate_queue(int from, bool involved_first);
     /// conflict_isets := the classes that explain the conflict at e.
     inline void analyse_conflict(int e);
     /// Appends conflict_isets to involved_stack, each class once.
     inline void gather_involved();
     inline void clear_involved();
-    /// Outer and nested failed-literal tests of filter_inc_vertex / filter_inc_iset.
-    inline bool failed_literal_tests(int max_size, int unit_top);
+    /// filter_inc_vertex and filter_inc_iset: unit propagation, then failed-literal tests of
+    /// the classes of 2..max_size members.
+    VARDOK_XRD_STEP bool filter_inc(int max_size);
+    /// The failed-literal tests of filter_inc over the state unit propagation left; entry is
+    /// the context filter_inc found.
+    inline bool failed_literal_tests(int max_size, marks_t entry);
     /// Tests class o literal by literal; true when every member fails.
     inline bool failed_clause(int o);
+    /// Literal test of lit of class o, nested tests included; when it fails, conflict_isets
+    /// holds its conflict set. The state is left as found.
+    VARDOK_XRD_STEP bool literal_fails(int lit, int o);
+    /// The first class that the last literal test shrank (decremented_isets from position
+    /// from) and whose members all fail under it; -1 when there is none.
+    VARDOK_XRD_STEP int refuted_nested_class(int from);
+    /// Literal o of class j under the whole node, with the nested tests that learn facts under
+    /// it. The state is left as found.
+    VARDOK_XRD_STEP bool node_literal_fails(int o, int j);
+    /// Removes node v of class c for the rest of the whole-node test and propagates c when it
+    /// comes down to one member. The members of c left in play; 0 on a conflict.
+    VARDOK_XRD_STEP int learn_false(int v, int c);
+    /// Class c may be tried by failed literals: in play and free of virtual nodes.
+    bool clause_testable(int c) const { return active_isets.is_bit_set(c) && !has_virtual(c); }
+    /// Class d may be tried by a nested test: at most max_size members, not tried yet under
+    /// the present literal, and testable.
+    bool nested_testable(int d, int max_size) const {
+        return isets[d].count <= max_size && !nested_mark[d] && clause_testable(d);
+    }
+    /// Adds the next virtual node to the classes listed (each once, as a list may repeat a
+    /// class when may_repeat). False, with nothing changed, when the pass has no room left or a
+    /// class already holds the node (routine names the caller in that report).
+    template <bool may_repeat>
+    VARDOK_XRD_STEP bool enlarge(const com::stack_t<int>& classes, const char* routine);
+    /// Lowest node in play of the member blocks m within blocks first..last; -1 when none.
+    VARDOK_XRD_STEP int lowest_in_play(const BITBOARD* m, int first, int last) const;
     /// Removes the vertices in play not adjacent to row's vertex because of class c: those of
-    /// classes in play, or those of every class but c. The class that reached 0, or -2.
+    /// classes in play, or those of every class but c. The class that reached 0, or NO_CONFLICT.
     template <bool in_play_classes_only>
-    inline int remove_non_neighbours(const BITBOARD* row, int c);
+    VARDOK_XRD_STEP int remove_non_neighbours(const BITBOARD* row, int c);
     /// Next member of class c in play above vertex from (-1: from the start); -1 when none.
     inline int next_member(int c, int from) const;
     /// Adjacency row of vertex v, vertex_blocks blocks.

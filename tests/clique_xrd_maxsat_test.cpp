@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +70,10 @@ struct Rig {
         CLQParam p;
         p.alg = alg;
         x.reset(new X(g, p));
-        EXPECT_EQ(0, x->search_allocation({g.number_of_vertices(), 31}));
+        // A constructor cannot ASSERT; every test goes on to read the storage, so a failed
+        // allocation ends the test here as a failure instead of a crash.
+        const int r = x->search_allocation({g.number_of_vertices(), 31});
+        if (r != 0) throw std::runtime_error("search_allocation returned " + std::to_string(r));
     }
 
     /// Classes 1..K := the lists, the formula of a filtering phase: members in play, counts,
@@ -133,6 +137,10 @@ State snapshot(const X& s) {
 template <class X>
 State with_last_enlargement(State st, const X& s) {
     const int x = s.next_virtual - 1;
+    if (x < s.vertex_blocks * 64 || s.virtual_list_start[x] == nullptr) {
+        ADD_FAILURE() << "no enlargement in this pass";
+        return st;
+    }
     st.active[x >> 6] |= BITBOARD(1) << (x & 63);
     for (const int* p = s.virtual_list_start[x]; *p != -1; ++p) ++st.counts[*p];
     return st;
@@ -203,9 +211,9 @@ void check_dimensions(int n, int maxnc) {
     EXPECT_EQ(vb - 1, s.last_vertex_block);
     EXPECT_EQ(vb + maxnc / 64, s.node_blocks);
     EXPECT_EQ(vb * 64, s.next_virtual);
-    EXPECT_EQ(vb * 64 + maxnc - 1, s.node_capacity);
+    ASSERT_EQ(vb * 64 + maxnc - 1, s.node_capacity);
     // Classes 1..n: a complete graph needs class n.
-    EXPECT_EQ(n + 1, s.iset_capacity);
+    ASSERT_EQ(n + 1, s.iset_capacity);
     for (int k = 0; k <= n; ++k) {
         ASSERT_EQ(s.node_blocks, s.isets[k].bb.nBB) << k;
         ASSERT_EQ(0, s.isets[k].count) << k;
@@ -536,9 +544,9 @@ TEST(CliqueXrdMaxsat, FailedLiteralTestsStopAtTheClassSizeLimit) {
         r.formula(FailedClause::groups(c.size));
         r.candidate(2 * c.size);
         const State before = snapshot(s);
-        EXPECT_EQ(c.pruned, s.filter_inc_vertex());
+        ASSERT_EQ(c.pruned, s.filter_inc_vertex());
         if (c.pruned) {
-            EXPECT_EQ(1, r.enlargements());
+            ASSERT_EQ(1, r.enlargements());
             // The conflict is the two groups; the candidate takes no part in it.
             EXPECT_EQ((V{1, 2}), stack_items(s.enlarged_isets));
             expect_state(with_last_enlargement(before, s), s);
@@ -566,7 +574,7 @@ TEST(CliqueXrdMaxsat, ClassTestSizeBoundsTheFailedLiterals) {
         r.g.remove_edge(2 * c.group, 2 * c.group + 1);
         r.formula(cls);
         const State before = snapshot(s);
-        EXPECT_EQ(c.pruned, s.filter_inc_iset(c.size));
+        ASSERT_EQ(c.pruned, s.filter_inc_iset(c.size));
         if (c.pruned)
             expect_state(with_last_enlargement(before, s), s);
         else
@@ -884,6 +892,7 @@ TEST(CliqueXrdLastVertex, UpdateAndMinimum) {
     Rig<X320> r(graph_without(10, {}), 1000);
     X320& s = *r.x;
     auto& b = s.isbound;
+    ASSERT_EQ(10, b.n);
     EXPECT_EQ(V(10, -1), V(b.last_in_col[2], b.last_in_col[2] + 10));
 
     const std::vector<V> cls{{0, 5}, {1}, {2, 7}};

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <utility>
 
+#include "bitsets/bitword.h"
 #include "clique/clique.h"
 #include "clique/info.h"
 #include "clique/numeric.h"
@@ -377,7 +378,7 @@ int Clique<Graph_t>::greedy_color_bound() {
                 ++b;
                 continue;
             }
-            const int bit = __builtin_ctzll(w);
+            const int bit = bitword::lowest(w);
             const BITBOARD mask = BITBOARD(1) << bit;
             S[b] &= ~mask;
             U[b] &= ~mask;

@@ -3,6 +3,7 @@
 
 #include "clique/qfunc.h"
 
+#include "bitsets/bitword.h"
 #include "graph/logger.h"
 
 namespace qfunc {
@@ -20,7 +21,7 @@ int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::ve
     if (!reverse) {
         for (int i = 0; i < nbb; ++i) {
             for (BITBOARD w = p[i]; w;) {
-                const int bit = __builtin_ctzll(w);
+                const int bit = bitword::lowest(w);
                 const int v = (i << 6) + bit;
                 clq.push_back(v);
                 ++count;
@@ -31,7 +32,7 @@ int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::ve
     } else {
         for (int i = nbb - 1; i >= 0; --i) {
             for (BITBOARD w = p[i]; w;) {
-                const int bit = 63 - __builtin_clzll(w);
+                const int bit = bitword::highest(w);
                 const int v = (i << 6) + bit;
                 clq.push_back(v);
                 ++count;
@@ -59,7 +60,7 @@ int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb,
     auto degree_in_set = [&](int v) {
         const BITBOARD* r = ug.row(v).blocks;
         int d = 0;
-        for (int i = 0; i < nbb; ++i) d += __builtin_popcountll(p[i] & r[i]);
+        for (int i = 0; i < nbb; ++i) d += bitword::count(p[i] & r[i]);
         return d;
     };
 
@@ -75,11 +76,11 @@ int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb,
         };
         if (!reverse) {
             for (int i = 0; i < nbb; ++i)
-                for (BITBOARD w = p[i]; w; w &= w - 1) consider((i << 6) + __builtin_ctzll(w));
+                for (BITBOARD w = p[i]; w; w &= w - 1) consider((i << 6) + bitword::lowest(w));
         } else {
             for (int i = nbb - 1; i >= 0; --i) {
                 for (BITBOARD w = p[i]; w;) {
-                    const int bit = 63 - __builtin_clzll(w);
+                    const int bit = bitword::highest(w);
                     consider((i << 6) + bit);
                     w &= ~Tables::mask[bit];
                 }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 
+#include "bitsets/bitword.h"
 #include "clique_xrd/clique_xrd.h"
 #include "graph/logger.h"
 
@@ -35,7 +36,7 @@ void CliqueXRD<Graph_t, MAXNC>::sUB::allocate(int nv) {
     int made = 0;
     try {
         col = new int[sz];
-        std::fill(col, col + nv, 0x1FFFFFFF);
+        std::fill(col, col + nv, NO_CLASS);
         last_in_col = new int*[sz]();
         for (; made < nv; ++made) {
             last_in_col[made] = new int[sz];
@@ -180,7 +181,7 @@ int CliqueXRD<Graph_t, MAXNC>::init_others() {
 
         node_col = new int[nodes]();
         reason = new int[nodes];
-        std::fill(reason, reason + node_capacity, -3);
+        std::fill(reason, reason + node_capacity, NO_REASON);
         node_value = new int[nodes];
         std::fill(node_value, node_value + node_capacity, -1);
         conflict_mark = new int[classes]();
@@ -251,7 +252,7 @@ inline void CliqueXRD<Graph_t, MAXNC>::open_unit_iset(int v) {
     isets[k].count = 1;
     active_isets.set_bit(k);
     node_col[v] = k;
-    reason[v] = -3;
+    reason[v] = NO_REASON;
 }
 
 template <class Graph_t, int MAXNC>
@@ -278,7 +279,7 @@ inline void CliqueXRD<Graph_t, MAXNC>::reset_context_for_maxsatz(int node_mark, 
         const BITBOARD m = BITBOARD(1) << (x & 63);
         act[x >> 6] |= m;
         fal[x >> 6] &= ~m;
-        why[x] = -3;
+        why[x] = NO_REASON;
     }
     touched_nodes.top = node_mark;
     for (int i = fixed_mark; i < fixed_isets.top; ++i) active_isets.set_bit(fixed_isets.items[i]);
@@ -329,7 +330,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row,
     int* const dec = decremented_isets.items + (decremented_isets.top - t0);
     int* const units = new_units.items;
     int tt = t0, ut = new_units.top;
-    int e = -2;
+    int e = NO_CONFLICT;
     for (int i = play_first_block, hi = play_last_block; i <= hi; ++i) {
         BITBOARD w = act[i] & ~row[i];
         if (!w) continue;
@@ -338,7 +339,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row,
         do {
             const BITBOARD low = w & (0 - w);
             w ^= low;
-            const int u = base + __builtin_ctzll(low);
+            const int u = base + bitword::lowest(low);
             const int cu = col[u];
             if (in_play_classes_only ? !((classes_in_play[cu >> 6] >> (cu & 63)) & 1) : cu == c)
                 continue;
@@ -361,7 +362,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row,
         } while (w);
         act[i] &= ~gone;
         fal[i] |= gone;
-        if (e != -2) break;
+        if (e != NO_CONFLICT) break;
     }
     decremented_isets.top += tt - t0;
     touched_nodes.top = tt;
@@ -370,32 +371,26 @@ inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row,
 }
 
 template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::lowest_in_play(const BITBOARD* m, int first, int last) const {
+    const BITBOARD* act = active_nodes.blocks;
+    for (int i = first; i <= last; ++i) {
+        const BITBOARD w = m[i] & act[i];
+        if (w) return (i << 6) + bitword::lowest(w);
+    }
+    return -1;
+}
+
+// The member is looked for among the vertices first, then among the virtual nodes.
+template <class Graph_t, int MAXNC>
 inline int CliqueXRD<Graph_t, MAXNC>::fix_unit_iset(int c) {
     const BITBOARD* m = isets[c].bb.blocks;
-    const BITBOARD* act = active_nodes.blocks;
-    const int lo = play_first_block, hi = play_last_block;
-    int a = -1;
-    for (int i = lo; i <= hi; ++i) {
-        const BITBOARD w = m[i] & act[i];
-        if (w) {
-            a = (i << 6) + __builtin_ctzll(w);
-            break;
-        }
-    }
-    if (a < 0) {
-        for (int i = vertex_blocks, last = last_virtual_block(); i <= last; ++i) {
-            const BITBOARD w = m[i] & act[i];
-            if (w) {
-                a = (i << 6) + __builtin_ctzll(w);
-                break;
-            }
-        }
-    }
+    int a = lowest_in_play(m, play_first_block, play_last_block);
+    if (a < 0) a = lowest_in_play(m, vertex_blocks, last_virtual_block());
     active_isets.erase_bit(c);
     fixed_isets.items[fixed_isets.top++] = c;
     if (a < 0) {
         report_unit_without_member(c);
-        return -2;
+        return NO_CONFLICT;
     }
 
     if (a < this->n) {
@@ -412,7 +407,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::fix_unit_iset(int c) {
     reason[a] = c;
     touched_nodes.items[touched_nodes.top++] = a;
     active_nodes.erase_bit(a);
-    for (const int* p = virtual_list_start[a]; *p != -1; ++p) {
+    for (const int* p = virtual_list_start[a]; *p != LIST_END; ++p) {
         const int e = *p;
         if (!active_isets.is_bit_set(e)) continue;
         const int left = --isets[e].count;
@@ -423,7 +418,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::fix_unit_iset(int c) {
             return e;
         }
     }
-    return -2;
+    return NO_CONFLICT;
 }
 
 // With involved classes gathered, the queued classes that took part in earlier conflicts are
@@ -435,9 +430,9 @@ inline int CliqueXRD<Graph_t, MAXNC>::propagate_queue(int from, bool involved_fi
             const int c = new_units.items[j];
             if (!active_isets.is_bit_set(c)) continue;
             const int e = fix_unit_iset(c);
-            if (e != -2) return e;
+            if (e != NO_CONFLICT) return e;
         }
-        return -2;
+        return NO_CONFLICT;
     }
     int first = from, second = from;
     for (;;) {
@@ -445,13 +440,13 @@ inline int CliqueXRD<Graph_t, MAXNC>::propagate_queue(int from, bool involved_fi
             const int c = new_units.items[first];
             if (involved_mark[c] && active_isets.is_bit_set(c)) {
                 const int e = fix_unit_iset(c);
-                if (e != -2) return e;
+                if (e != NO_CONFLICT) return e;
             }
         }
         while (second < new_units.top && !active_isets.is_bit_set(new_units.items[second])) ++second;
-        if (second >= new_units.top) return -2;
+        if (second >= new_units.top) return NO_CONFLICT;
         const int e = fix_unit_iset(new_units.items[second++]);
-        if (e != -2) return e;
+        if (e != NO_CONFLICT) return e;
     }
 }
 
@@ -466,10 +461,10 @@ inline int CliqueXRD<Graph_t, MAXNC>::propagate_units() {
         if (isets[c].count != 1 || !active_isets.is_bit_set(c)) continue;
         new_units.top = 0;
         int e = fix_unit_iset(c);
-        if (e == -2) e = propagate_queue(0, false);
-        if (e != -2) return e;
+        if (e == NO_CONFLICT) e = propagate_queue(0, false);
+        if (e != NO_CONFLICT) return e;
     }
-    return -2;
+    return NO_CONFLICT;
 }
 
 // Assumes vertex lit of class o in the clique. Non-neighbours are removed even when their class
@@ -484,7 +479,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::test_literal(int lit, int o, bool involved
     reason[lit] = o;
     touched_nodes.items[touched_nodes.top++] = lit;
     const int e = remove_non_neighbours<false>(adj(lit), o);
-    return e != -2 ? e : propagate_queue(0, involved_first);
+    return e != NO_CONFLICT ? e : propagate_queue(0, involved_first);
 }
 
 // A class marked beforehand in conflict_mark stays out of the set.
@@ -502,11 +497,11 @@ inline void CliqueXRD<Graph_t, MAXNC>::analyse_conflict(int e) {
     int top = conflict_isets.top;
     const int lo = play_first_block, hi = play_last_block, vlast = last_virtual_block();
     // Without branches on the reason: whether it is new is close to a coin toss. A node learned
-    // false (reason -3) reads the never used mark of record 0 instead, which stays 0.
+    // false (NO_REASON, negative) reads the never used mark of record 0 instead, which stays 0.
     auto explain = [&](const BITBOARD* m, int b) {
         BITBOARD w = m[b] & f[b];
         while (w) {
-            const int r = why[(b << 6) + __builtin_ctzll(w)];
+            const int r = why[(b << 6) + bitword::lowest(w)];
             w &= w - 1;
             const int k = r > 0 ? r : 0;
             const int add = (r > 0) & (mark[k] == 0);
@@ -561,68 +556,21 @@ inline int CliqueXRD<Graph_t, MAXNC>::next_member(int c, int from) const {
         if (++i > play_last_block) return -1;
         w = m[i] & act[i];
     }
-    return (i << 6) + __builtin_ctzll(w);
+    return (i << 6) + bitword::lowest(w);
 }
 
-// Every member N of o is assumed in turn; N fails by its own propagation or when some class d
-// that N's propagation shrank to at most max_fl_nested_size members has all its members fail
-// under N. o fails when all its members do.
+// Every member N of o is assumed in turn (literal_fails); o fails when all its members do, and
+// the conflict sets of its members are gathered on involved_stack meanwhile.
 template <class Graph_t, int MAXNC>
 inline bool CliqueXRD<Graph_t, MAXNC>::failed_clause(int o) {
     const BITBOARD* om = isets[o].bb.blocks;
-    const int lo = play_first_block, hi = play_last_block;
-    for (int i = lo; i <= hi; ++i) {
-        // Every test below restores the state, so the members in play stay those of the start.
+    for (int i = play_first_block, hi = play_last_block; i <= hi; ++i) {
+        // Every test restores the state, so the members in play stay those of the start.
         BITBOARD wo = om[i] & active_nodes.blocks[i];
         while (wo) {
-            const int lit = (i << 6) + __builtin_ctzll(wo);
+            const int lit = (i << 6) + bitword::lowest(wo);
             wo &= wo - 1;
-            const int t1 = touched_nodes.top, f1 = fixed_isets.top, d1 = decremented_isets.top,
-                      u1 = unit_stack.top;
-            const int e = test_literal(lit, o, involved_stack.top > 0);
-            bool failed = e != -2;
-            if (failed) {
-                analyse_conflict(e);
-            } else {
-                const int t2 = touched_nodes.top, f2 = fixed_isets.top,
-                          d2 = decremented_isets.top, u2 = unit_stack.top;
-                int refuted = -1;
-                for (int k = d1; k < d2 && refuted < 0; ++k) {
-                    const int d = decremented_isets.items[k];
-                    if (isets[d].count > max_fl_nested_size || nested_mark[d] ||
-                        !active_isets.is_bit_set(d) || has_virtual(d))
-                        continue;
-                    nested_mark[d] = 1;
-                    bool all_fail = true;
-                    const BITBOARD* dm = isets[d].bb.blocks;
-                    for (int j = lo; j <= hi && all_fail; ++j) {
-                        BITBOARD wd = dm[j] & active_nodes.blocks[j];
-                        while (wd) {
-                            const int v = (j << 6) + __builtin_ctzll(wd);
-                            wd &= wd - 1;
-                            const int e2 = test_literal(v, d, involved_stack.top > 0);
-                            if (e2 == -2) {
-                                reset_context_for_maxsatz(t2, f2, d2, u2);
-                                all_fail = false;
-                                break;
-                            }
-                            conflict_mark[d] = 1;
-                            analyse_conflict(e2);
-                            conflict_mark[d] = 0;
-                            reset_context_for_maxsatz(t2, f2, d2, u2);
-                            gather_involved();
-                        }
-                    }
-                    if (all_fail) refuted = d;
-                }
-                for (int k = d1; k < d2; ++k) nested_mark[decremented_isets.items[k]] = 0;
-                if (refuted >= 0) {
-                    failed = true;
-                    analyse_conflict(refuted);
-                }
-            }
-            reset_context_for_maxsatz(t1, f1, d1, u1);
-            if (!failed) {
+            if (!literal_fails(lit, o)) {
                 clear_involved();
                 return false;
             }
@@ -632,128 +580,169 @@ inline bool CliqueXRD<Graph_t, MAXNC>::failed_clause(int o) {
     return true;
 }
 
+// N fails by its own propagation, or when some class d that N's propagation shrank to at most
+// max_fl_nested_size members has all its members fail under N.
 template <class Graph_t, int MAXNC>
-inline bool CliqueXRD<Graph_t, MAXNC>::failed_literal_tests(int max_size, int unit_top) {
+inline bool CliqueXRD<Graph_t, MAXNC>::literal_fails(int lit, int o) {
+    const marks_t before = marks();
+    const int e = test_literal(lit, o, involved_stack.top > 0);
+    bool failed = e != NO_CONFLICT;
+    if (failed) {
+        analyse_conflict(e);
+    } else {
+        const int refuted = refuted_nested_class(before.decremented);
+        if (refuted >= 0) {
+            failed = true;
+            analyse_conflict(refuted);
+        }
+    }
+    reset_context_for_maxsatz(before);
+    return failed;
+}
+
+// Each member of d that fails under N adds its conflict set to involved_stack at once, d itself
+// kept out of it, so the sets stay there even when a later member of d does not fail.
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::refuted_nested_class(int from) {
+    const marks_t after = marks();
+    const int lo = play_first_block, hi = play_last_block;
+    int refuted = -1;
+    for (int k = from; k < after.decremented && refuted < 0; ++k) {
+        const int d = decremented_isets.items[k];
+        if (!nested_testable(d, max_fl_nested_size)) continue;
+        nested_mark[d] = 1;
+        bool all_fail = true;
+        const BITBOARD* dm = isets[d].bb.blocks;
+        for (int j = lo; j <= hi && all_fail; ++j) {
+            BITBOARD wd = dm[j] & active_nodes.blocks[j];
+            while (wd) {
+                const int v = (j << 6) + bitword::lowest(wd);
+                wd &= wd - 1;
+                const int e = test_literal(v, d, involved_stack.top > 0);
+                if (e == NO_CONFLICT) {
+                    reset_context_for_maxsatz(after);
+                    all_fail = false;
+                    break;
+                }
+                conflict_mark[d] = 1;
+                analyse_conflict(e);
+                conflict_mark[d] = 0;
+                reset_context_for_maxsatz(after);
+                gather_involved();
+            }
+        }
+        if (all_fail) refuted = d;
+    }
+    for (int k = from; k < after.decremented; ++k) nested_mark[decremented_isets.items[k]] = 0;
+    return refuted;
+}
+
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::failed_literal_tests(int max_size, marks_t entry) {
     for (int l = 2; l <= max_size; ++l) {
         for (int o = num_isets; o >= 1; --o) {
-            if (isets[o].count != l || !active_isets.is_bit_set(o) || has_virtual(o)) continue;
+            if (isets[o].count != l || !clause_testable(o)) continue;
             if (!failed_clause(o)) continue;
             const bool recorded = !search_failed && enlarge_conflict_set_from_involved_stack() == 0;
             clear_involved();
-            reset_context_for_maxsatz(0, 0, 0, unit_top);
+            reset_context_for_maxsatz(entry);
             return recorded;
         }
     }
-    reset_context_for_maxsatz(0, 0, 0, unit_top);
+    reset_context_for_maxsatz(entry);
     return false;
 }
 
 // A prune is only reported together with its enlargement: without the record, later candidates
-// of the pass would count the same conflict again.
+// of the pass would count the same conflict again. Unit propagation starts the undo logs afresh,
+// so they are empty in the entry context.
 template <class Graph_t, int MAXNC>
-inline bool CliqueXRD<Graph_t, MAXNC>::filter_inc_vertex() {
+inline bool CliqueXRD<Graph_t, MAXNC>::filter_inc(int max_size) {
     if (maxsat_exhausted || search_failed) return false;
-    const int top = unit_stack.top;
+    const marks_t entry{0, 0, 0, unit_stack.top};
     const int e = propagate_units();
-    if (e != -2) {
+    if (e != NO_CONFLICT) {
         analyse_conflict(e);
-        reset_context_for_maxsatz(0, 0, 0, top);
+        reset_context_for_maxsatz(entry);
         return !search_failed && enlarge_conflict_set() >= 0;
     }
-    return failed_literal_tests(max_fl_size, top);
-}
-
-template <class Graph_t, int MAXNC>
-inline bool CliqueXRD<Graph_t, MAXNC>::filter_inc_iset(int size) {
-    if (maxsat_exhausted || search_failed) return false;
-    const int top = unit_stack.top;
-    const int e = propagate_units();
-    if (e != -2) {
-        analyse_conflict(e);
-        reset_context_for_maxsatz(0, 0, 0, top);
-        return !search_failed && enlarge_conflict_set() >= 0;
-    }
-    return failed_literal_tests(std::min(size, 3), top);
+    return failed_literal_tests(max_size, entry);
 }
 
 // Learned facts: a literal that fails under the node's formula is removed for the rest of the
-// call (reason -3, so no conflict analysis ever follows it).
+// call. A sweep that learned two or more may have made others fail, so sweeps go on until one
+// learns fewer.
 template <class Graph_t, int MAXNC>
 inline bool CliqueXRD<Graph_t, MAXNC>::filter_inc_full_node() {
     if (search_failed) return false;
-    const int top = unit_stack.top;
-    bool infeasible = propagate_units() != -2;
-    int learned = 0;
+    const marks_t entry{0, 0, 0, unit_stack.top};
+    bool infeasible = propagate_units() != NO_CONFLICT;
     while (!infeasible) {
-        learned = 0;
+        int learned = 0;
         for (int j = num_isets; j >= 1 && !infeasible; --j) {
-            if (isets[j].count > max_fl_size_full || !active_isets.is_bit_set(j) || has_virtual(j))
-                continue;
+            if (isets[j].count > max_fl_size_full || !clause_testable(j)) continue;
             for (int o = next_member(j, -1); o >= 0; o = next_member(j, o)) {
-                const int t0 = touched_nodes.top, f0 = fixed_isets.top,
-                          d0 = decremented_isets.top, u0 = unit_stack.top;
-                bool o_failed = test_literal(o, j, false) != -2;
-                if (!o_failed) {
-                    const int t1 = touched_nodes.top, f1 = fixed_isets.top,
-                              d1 = decremented_isets.top, u1 = unit_stack.top;
-                    int ts = t1, fs = f1, ds = d1, us = u1;
-                    for (int k = d0; k < d1 && !o_failed; ++k) {
-                        const int d = decremented_isets.items[k];
-                        if (isets[d].count > max_fl_nested_size_full || nested_mark[d] ||
-                            !active_isets.is_bit_set(d) || has_virtual(d))
-                            continue;
-                        nested_mark[d] = 1;
-                        for (int v = next_member(d, -1); v >= 0; v = next_member(d, v)) {
-                            const bool v_failed = test_literal(v, d, false) != -2;
-                            reset_context_for_maxsatz(ts, fs, ds, us);
-                            if (!v_failed) continue;
-                            active_nodes.erase_bit(v);
-                            node_value[v] = 0;
-                            reason[v] = -3;
-                            falsified.set_bit(v);
-                            touched_nodes.items[touched_nodes.top++] = v;
-                            const int left = --isets[d].count;
-                            decremented_isets.items[decremented_isets.top++] = d;
-                            if (left == 0) {
-                                o_failed = true;
-                            } else if (left == 1) {
-                                new_units.items[new_units.top++] = d;
-                                o_failed = propagate_queue(0, false) != -2;
-                            }
-                            ts = touched_nodes.top;
-                            fs = fixed_isets.top;
-                            ds = decremented_isets.top;
-                            us = unit_stack.top;
-                            if (o_failed || left <= 1) break;
-                        }
-                    }
-                    for (int k = d0; k < d1; ++k) nested_mark[decremented_isets.items[k]] = 0;
-                    reset_context_for_maxsatz(t1, f1, d1, u1);
-                }
-                reset_context_for_maxsatz(t0, f0, d0, u0);
-                if (!o_failed) continue;
-
-                active_nodes.erase_bit(o);
-                node_value[o] = 0;
-                reason[o] = -3;
-                falsified.set_bit(o);
-                touched_nodes.items[touched_nodes.top++] = o;
-                const int left = --isets[j].count;
-                decremented_isets.items[decremented_isets.top++] = j;
+                if (!node_literal_fails(o, j)) continue;
                 ++learned;
-                if (left == 0) {
+                if (learn_false(o, j) == 0) {
                     infeasible = true;
-                } else if (left == 1) {
-                    new_units.items[new_units.top++] = j;
-                    infeasible = propagate_queue(0, false) != -2;
+                    break;
                 }
-                if (infeasible) break;
             }
         }
         if (learned < 2) break;
     }
-    reset_context_for_maxsatz(0, 0, 0, top);
+    reset_context_for_maxsatz(entry);
     return infeasible && !search_failed;
+}
+
+// When o does not fail by itself, every small class d that its propagation shrank is tried
+// member by member under o, and a member that fails is learned false under o; o fails when such
+// a fact empties d or propagates to a conflict. What was learned under o is undone with it.
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::node_literal_fails(int o, int j) {
+    const marks_t before = marks();
+    bool failed = test_literal(o, j, false) != NO_CONFLICT;
+    if (!failed) {
+        const marks_t after = marks();
+        marks_t now = after;  // the state with the facts learned under o so far
+        for (int k = before.decremented; k < after.decremented && !failed; ++k) {
+            const int d = decremented_isets.items[k];
+            if (!nested_testable(d, max_fl_nested_size_full)) continue;
+            nested_mark[d] = 1;
+            for (int v = next_member(d, -1); v >= 0; v = next_member(d, v)) {
+                const bool v_failed = test_literal(v, d, false) != NO_CONFLICT;
+                reset_context_for_maxsatz(now);
+                if (!v_failed) continue;
+                const int left = learn_false(v, d);
+                failed = left == 0;
+                now = marks();
+                if (left <= 1) break;
+            }
+        }
+        for (int k = before.decremented; k < after.decremented; ++k)
+            nested_mark[decremented_isets.items[k]] = 0;
+        reset_context_for_maxsatz(after);
+    }
+    reset_context_for_maxsatz(before);
+    return failed;
+}
+
+// NO_REASON: no conflict analysis ever follows a learned fact.
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::learn_false(int v, int c) {
+    active_nodes.erase_bit(v);
+    node_value[v] = 0;
+    reason[v] = NO_REASON;
+    falsified.set_bit(v);
+    touched_nodes.items[touched_nodes.top++] = v;
+    const int left = --isets[c].count;
+    decremented_isets.items[decremented_isets.top++] = c;
+    if (left == 1) {
+        new_units.items[new_units.top++] = c;
+        if (propagate_queue(0, false) != NO_CONFLICT) return 0;
+    }
+    return left;
 }
 
 // The node fits exactly kmin classes, so every class must supply a vertex: a one-member class
@@ -775,7 +764,7 @@ inline bool CliqueXRD<Graph_t, MAXNC>::filter_unit_iset(BBIntrin& P) {
         for (int i = play_first_block; i <= play_last_block; ++i) {
             BITBOARD w = act[i] & ~row[i];
             while (w) {
-                const int x = (i << 6) + __builtin_ctzll(w);
+                const int x = (i << 6) + bitword::lowest(w);
                 w &= w - 1;
                 const int cx = node_col[x];
                 if (cx == u || has_virtual(cx)) continue;
@@ -800,76 +789,59 @@ inline bool CliqueXRD<Graph_t, MAXNC>::filter_unit_iset(BBIntrin& P) {
 // ---------------------------------------------------------------------------------------------
 // Enlargement
 
+// Checked before anything changes, so that a refused enlargement leaves the formula as it was.
 template <class Graph_t, int MAXNC>
-inline int CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set() {
+template <bool may_repeat>
+inline bool CliqueXRD<Graph_t, MAXNC>::enlarge(const com::stack_t<int>& classes,
+                                               const char* routine) {
     const int x = next_virtual;
-    const int k = conflict_isets.top;
-    if (x >= virtual_limit || enlarged_isets.top + k > enlarged_capacity ||
-        virtual_lists.top + k + 1 > virtual_lists_capacity) {
-        maxsat_exhausted = true;
-        return -1;
-    }
-    for (int i = 0; i < k; ++i) {
-        const int c = conflict_isets.items[i];
-        if (isets[c].bb.is_bit_set(x)) {
-            report_node_already_there("CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set()", c, x);
-            return -1;
-        }
-    }
-    active_nodes.set_bit(x);
-    virtual_list_start[x] = virtual_lists.items + virtual_lists.top;
-    for (int i = 0; i < k; ++i) {
-        const int c = conflict_isets.items[i];
-        isets[c].bb.set_bit(x);
-        ++isets[c].count;
-        enlarged_isets.items[enlarged_isets.top++] = c;
-        virtual_lists.items[virtual_lists.top++] = c;
-    }
-    virtual_lists.items[virtual_lists.top++] = -1;
-    next_virtual = x + 1;
-    return next_virtual;
-}
+    const int* const list = classes.items;
+    const int n = classes.top;
+    // enlarge_mark keeps a repeated class to its first entry; a list without repeats needs none.
+    auto first_entry = [&](int c) {
+        if (!may_repeat) return true;
+        if (enlarge_mark[c]) return false;
+        enlarge_mark[c] = 1;
+        return true;
+    };
+    auto clear_marks = [&] {
+        if (may_repeat)
+            for (int i = 0; i < n; ++i) enlarge_mark[list[i]] = 0;
+    };
 
-template <class Graph_t, int MAXNC>
-inline int CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack() {
-    const int x = next_virtual;
-    // Checked before anything changes, so that a refused enlargement leaves the formula as it was.
     int k = 0;
     int clash = -1;
-    for (int i = 0; i < involved_stack.top; ++i) {
-        const int c = involved_stack.items[i];
-        if (enlarge_mark[c]) continue;
-        enlarge_mark[c] = 1;
+    for (int i = 0; i < n; ++i) {
+        const int c = list[i];
+        if (!first_entry(c)) continue;
         ++k;
         if (clash < 0 && x < virtual_limit && isets[c].bb.is_bit_set(x)) clash = c;
     }
-    for (int i = 0; i < involved_stack.top; ++i) enlarge_mark[involved_stack.items[i]] = 0;
+    clear_marks();
     if (x >= virtual_limit || enlarged_isets.top + k > enlarged_capacity ||
         virtual_lists.top + k + 1 > virtual_lists_capacity) {
         maxsat_exhausted = true;
-        return -1;
+        return false;
     }
     if (clash >= 0) {
-        report_node_already_there(
-            "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack()", clash, x);
-        return -1;
+        report_node_already_there(routine, clash, x);
+        return false;
     }
 
     active_nodes.set_bit(x);
     virtual_list_start[x] = virtual_lists.items + virtual_lists.top;
-    for (int i = 0; i < involved_stack.top; ++i) {
-        const int c = involved_stack.items[i];
-        if (enlarge_mark[c]) continue;
-        enlarge_mark[c] = 1;
+    for (int i = 0; i < n; ++i) {
+        const int c = list[i];
+        if (!first_entry(c)) continue;
         isets[c].bb.set_bit(x);
         ++isets[c].count;
         enlarged_isets.items[enlarged_isets.top++] = c;
         virtual_lists.items[virtual_lists.top++] = c;
     }
-    for (int i = 0; i < involved_stack.top; ++i) enlarge_mark[involved_stack.items[i]] = 0;
-    virtual_lists.items[virtual_lists.top++] = -1;
+    clear_marks();
+    virtual_lists.items[virtual_lists.top++] = LIST_END;
     next_virtual = x + 1;
-    return 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,14 +6,12 @@
 #include <functional>
 #include <vector>
 
+#include "bitsets/bitword.h"
 #include "clique/info.h"
 #include "clique_xrd/clique_xrd.h"
 #include "graph/logger.h"
 
 namespace xrd_search_detail {
-
-inline int lowest(BITBOARD w) { return __builtin_ctzll(w); }
-inline int highest(BITBOARD w) { return 63 - __builtin_clzll(w); }
 
 // Builds colour class `cls` from the uncoloured vertices U, which lie in blocks lo..hi: the class
 // starts as U and, scanning upwards, keeps each member while dropping the neighbours of every
@@ -22,8 +20,9 @@ inline int highest(BITBOARD w) { return 63 - __builtin_clzll(w); }
 // it. All nbb vertex blocks are written, since the MaxSAT routines read whole classes; the
 // virtual blocks stay as they are, because every pass leaves them empty.
 template <class Row>
-inline int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int nbb, int lo, int hi,
-                        const Row* rows, int* __restrict node_col, int k, int& left) {
+VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int nbb, int lo,
+                                 int hi, const Row* rows, int* __restrict node_col, int k,
+                                 int& left) {
     for (int i = 0; i < nbb; ++i) cls[i] = U[i];
     int count = 0;
     for (int b = lo; b <= hi; ++b) {
@@ -31,7 +30,7 @@ inline int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int nb
         BITBOARD cur = cls[b];
         BITBOARD w = cur;
         while (w) {
-            const int bit = lowest(w);
+            const int bit = bitword::lowest(w);
             const int v = (b << 6) + bit;
             node_col[v] = k;
             ++count;
@@ -197,15 +196,29 @@ int CliqueXRD<Graph_t, MAXNC>::TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_W
 template <class Graph_t, int MAXNC>
 void CliqueXRD<Graph_t, MAXNC>::paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
     int depth) {
-    using namespace xrd_search_detail;
-    const auto* rows = adjacency(*this->g).rows.data();
-    BITBOARD* const P = this->bbs[depth].blocks;
+    pass_t p;
+    p.depth = depth;
+    if (!colour_up_to_kmin(p)) return;
+    if (p.s == 0) {
+        test_exact_fit(p);
+        return;
+    }
+    const int c = test_classes(p);
+    if (c > 0) attempt_single_vertices(p, c);
+}
+
+// U := P_t, then classes 1, 2, ... until U is empty or class kmin is complete. The returns that
+// prune come before any MaxSAT routine has run, so nothing needs resetting.
+template <class Graph_t, int MAXNC>
+inline bool CliqueXRD<Graph_t, MAXNC>::colour_up_to_kmin(pass_t& p) {
+    BITBOARD* const P = this->bbs[p.depth].blocks;
     BITBOARD* const U = this->bb_uncoloured.blocks;
-    nodelist_t& Bt = this->nodelists[depth];
-    int* const out = Bt.items;
-    int top = -1;
+    nodelist_t& Bt = this->nodelists[p.depth];
+    p.P = P;
+    p.U = U;
+    p.out = Bt.items;
+    p.top = -1;
     Bt.top = -1;
-    auto counters = all_info.counters.data();
 
     int lo = -1, hi = -1, s = 0;
     for (int i = 0; i < vertex_blocks; ++i) {
@@ -214,179 +227,199 @@ void CliqueXRD<Graph_t, MAXNC>::paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_AT
         if (w) {
             if (lo < 0) lo = i;
             hi = i;
-            s += __builtin_popcountll(w);
+            s += bitword::count(w);
         }
     }
 
-    int kmin = this->incumbent_size - depth;
-    if (s < kmin) return;
+    int kmin = this->incumbent_size - p.depth;
+    if (s < kmin) return false;
     if (s == 0) {
         // Only with no incumbent to beat (kmin <= 0), which a search never meets.
         Logger(0).line << " bizarre empty candidate set- CliqueXRD<Graph_t, MAXNC>::"
                           "paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND()";
         Logger(0).line << " exiting...";
         search_failed = true;
-        return;
+        return false;
     }
     if (kmin < 1) kmin = 1;
+    p.kmin = kmin;
+    p.lo = p.ulo = lo;
+    p.hi = p.uhi = hi;
 
-    // Every vertex of class c moves from P_t to B_t, in increasing order.
-    auto branch_class = [&](int c) {
-        const BITBOARD* m = isets[c].bb.blocks;
-        for (int b = lo; b <= hi; ++b) {
-            BITBOARD w = m[b];
-            P[b] &= ~w;
-            while (w) {
-                out[++top] = (b << 6) + lowest(w);
-                w &= w - 1;
-            }
-        }
-    };
-    // Whole-node test of the class that emptied U: either nothing survives or all of it does.
-    auto whole_node = [&](int c) {
-        ++counters[1];
-        if (filter_inc_full_node()) {
-            ++counters[6];
-        } else {
-            branch_class(c);
-        }
-        Bt.top = top;
-        reset_isets_enlarged();
-    };
-
-    // ulo..uhi: the blocks where uncoloured vertices are left.
-    int ulo = lo, uhi = hi;
-    auto shrink_uncoloured = [&] {
-        while (!U[ulo] && ulo < uhi) ++ulo;
-        while (!U[uhi] && uhi > ulo) --uhi;
-    };
-    int k = 1;
-    for (;; ++k) {
-        isets[k].count = colour_class(isets[k].bb.blocks, U, vertex_blocks, ulo, uhi, rows, node_col, k, s);
-        shrink_uncoloured();
-        if (s == 0) {
-            if (k < kmin) return;  // fewer than kmin classes
-            break;
-        }
-        if (k >= kmin) break;
+    const auto* rows = adjacency(*this->g).rows.data();
+    for (int k = 1;; ++k) {
+        isets[k].count = xrd_search_detail::colour_class(isets[k].bb.blocks, U, vertex_blocks, p.ulo,
+                                                         p.uhi, rows, node_col, k, s);
+        p.shrink_uncoloured();
+        if (s == 0 && k < kmin) return false;  // fewer than kmin classes
+        if (s == 0 || k >= kmin) break;
     }
+    p.s = s;
+    return true;
+}
 
-    if (s == 0) {
-        // P_t fits exactly kmin classes: each of them must supply a vertex.
-        if (kmin == 1) {
-            int b = lo;
-            while (!P[b]) ++b;
-            const int v = (b << 6) + lowest(P[b]);
-            P[b] &= P[b] - 1;
-            out[0] = v;
-            Bt.top = 0;
-            return;
-        }
-        init_active_nodes(depth);
-        num_isets = kmin;
-        ++counters[0];
-        if (filter_unit_iset(this->bbs[depth])) {
-            ++counters[5];
-            reset_isets_enlarged();
-            return;
-        }
-        restack_unit_isets(kmin);
-        whole_node(kmin);
+// P_t fits exactly kmin classes: each of them must supply a vertex.
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::test_exact_fit(pass_t& p) {
+    if (p.kmin == 1) {
+        // P_t is one independent set: its lowest vertex alone is branched on.
+        BITBOARD* const P = p.P;
+        int b = p.lo;
+        while (!P[b]) ++b;
+        const int v = (b << 6) + bitword::lowest(P[b]);
+        P[b] &= P[b] - 1;
+        p.out[0] = v;
+        this->nodelists[p.depth].top = 0;
         return;
     }
+    init_active_nodes(p.depth);
+    num_isets = p.kmin;
+    ++all_info.counters[0];
+    if (filter_unit_iset(this->bbs[p.depth])) {
+        ++all_info.counters[5];
+        reset_isets_enlarged();
+        return;
+    }
+    restack_unit_isets(p.kmin);
+    test_whole_node(p, p.kmin);
+}
 
-    init_active_nodes(depth);
-    num_isets = kmin;
-    ++counters[0];
-    restack_unit_isets(kmin);
+// A class refuted by MaxSAT stays coloured and the next class is built from U; the first class
+// that survives is handed to the single-vertex attempts.
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::test_classes(pass_t& p) {
+    init_active_nodes(p.depth);
+    num_isets = p.kmin;
+    ++all_info.counters[0];
+    restack_unit_isets(p.kmin);
 
-    // Class tests: a class refuted by MaxSAT stays coloured and the next class is built; the
-    // first class that survives is dissolved into single-vertex attempts.
-    int c = kmin;
+    const auto* rows = adjacency(*this->g).rows.data();
     BITBOARD* const act = active_nodes.blocks;
+    int c = p.kmin;
     for (;;) {
         bb_t<BBIntrin>& cls = isets[c];
         if (maxsat_exhausted) break;
-        ++counters[2];
+        ++all_info.counters[2];
         if (cls.count == 1) unit_stack.items[unit_stack.top++] = c;
         if (!filter_inc_iset(cls.count)) break;
-        ++counters[7];
+        ++all_info.counters[7];
         ++c;
         bb_t<BBIntrin>& next = isets[c];
-        next.count = colour_class(next.bb.blocks, U, vertex_blocks, ulo, uhi, rows, node_col, c, s);
-        shrink_uncoloured();
+        next.count = xrd_search_detail::colour_class(next.bb.blocks, p.U, vertex_blocks, p.ulo,
+                                                     p.uhi, rows, node_col, c, p.s);
+        p.shrink_uncoloured();
         num_isets = c;
-        for (int b = lo; b <= hi; ++b) act[b] |= next.bb.blocks[b];
+        for (int b = p.lo; b <= p.hi; ++b) act[b] |= next.bb.blocks[b];
         active_isets.set_bit(c);
         if (next.count == 1) unit_stack.push_bottom(c);
-        if (s == 0) {
-            whole_node(c);
-            return;
+        if (p.s == 0) {
+            test_whole_node(p, c);
+            return 0;
         }
     }
     if (search_failed) {
         reset_isets_enlarged();
-        return;
+        return 0;
     }
+    return c;
+}
 
-    // Single-vertex attempts. Class c is dissolved first.
-    {
-        const BITBOARD* m = isets[c].bb.blocks;
-        if (isets[c].count == 1) {
-            branch_class(c);
-        } else {
-            for (int b = lo; b <= hi; ++b) U[b] |= m[b];
-            s += isets[c].count;
-        }
-        for (int b = lo; b <= hi; ++b) act[b] &= ~m[b];
-        num_isets = c - 1;
-        active_isets.erase_bit(c);
-        unit_stack.top = 0;
-    }
-
-    // d: the highest coloured vertex of the lowest block holding one.
-    int d = -1;
-    for (int b = lo; b <= hi; ++b) {
-        const BITBOARD w = P[b] & ~U[b];
-        if (w) {
-            d = (b << 6) + highest(w);
-            break;
-        }
-    }
-    if (d < 0)
-        Logger(0).line << "bizarre B set equalling Vhat.."
-                       << "-paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(...)";
-
-    const bool selective = s > 1;
+// SELECTIVE: while U holds more than one vertex, only its vertices up to d are tested.
+// FIRST_FAIL: the first vertex that survives its test is branched on, and so is every later one,
+// untested. A pruned vertex stays in P_t with its one-member class.
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::attempt_single_vertices(pass_t& p, int c) {
+    dissolve_class(p, c);
+    const int d = selective_limit(p);
+    const bool selective = p.s > 1;
     bool testing = true;
-    for (int b = lo; b <= hi; ++b) {
+    BITBOARD* const P = p.P;
+    BITBOARD* const U = p.U;
+    int* const out = p.out;
+    int top = p.top;
+    for (int b = p.lo, hi = p.hi; b <= hi; ++b) {
         BITBOARD w = U[b];
         U[b] = 0;
         while (w) {
-            const int v = (b << 6) + lowest(w);
+            const int v = (b << 6) + bitword::lowest(w);
             const BITBOARD bit = w & (0 - w);
             w ^= bit;
             if (testing && !(selective && v > d) && !maxsat_exhausted) {
                 open_unit_iset(v);
                 unit_stack.push_bottom(num_isets);
-                ++counters[3];
+                ++all_info.counters[3];
                 if (filter_inc_vertex()) {
-                    ++counters[8];
-                    continue;  // pruned: stays in P_t with its one-member class
+                    ++all_info.counters[8];
+                    continue;
                 }
                 if (search_failed) {
                     reset_isets_enlarged();
                     return;
                 }
             }
-            // First vertex that survives (or is untested): it and every later one are branched.
             testing = false;
             P[b] &= ~bit;
             out[++top] = v;
         }
     }
-    Bt.top = top;
+    this->nodelists[p.depth].top = top;
     reset_isets_enlarged();
+}
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::dissolve_class(pass_t& p, int c) {
+    const BITBOARD* m = isets[c].bb.blocks;
+    if (isets[c].count == 1) {
+        branch_class(p, c);
+    } else {
+        for (int b = p.lo; b <= p.hi; ++b) p.U[b] |= m[b];
+        p.s += isets[c].count;
+    }
+    BITBOARD* const act = active_nodes.blocks;
+    for (int b = p.lo; b <= p.hi; ++b) act[b] &= ~m[b];
+    num_isets = c - 1;
+    active_isets.erase_bit(c);
+    unit_stack.top = 0;
+}
+
+template <class Graph_t, int MAXNC>
+inline int CliqueXRD<Graph_t, MAXNC>::selective_limit(const pass_t& p) const {
+    for (int b = p.lo; b <= p.hi; ++b) {
+        const BITBOARD w = p.P[b] & ~p.U[b];
+        if (w) return (b << 6) + bitword::highest(w);
+    }
+    Logger(0).line << "bizarre B set equalling Vhat.."
+                   << "-paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(...)";
+    return -1;
+}
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::test_whole_node(pass_t& p, int c) {
+    ++all_info.counters[1];
+    if (filter_inc_full_node()) {
+        ++all_info.counters[6];
+    } else {
+        branch_class(p, c);
+    }
+    this->nodelists[p.depth].top = p.top;
+    reset_isets_enlarged();
+}
+
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::branch_class(pass_t& p, int c) {
+    const BITBOARD* m = isets[c].bb.blocks;
+    BITBOARD* const P = p.P;
+    int* const out = p.out;
+    int top = p.top;
+    for (int b = p.lo; b <= p.hi; ++b) {
+        BITBOARD w = m[b];
+        P[b] &= ~w;
+        while (w) {
+            out[++top] = (b << 6) + bitword::lowest(w);
+            w &= w - 1;
+        }
+    }
+    p.top = top;
 }
 
 #endif

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bitsets/bitword.h"
 #include "bitsets/tables.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
@@ -36,7 +37,7 @@ void for_each_bit(const BITBOARD* blocks, int nblocks, int from, int to, F f) {
         BITBOARD w = blocks[b];
         if (b == from / 64) w &= ~Tables::mask_right[from % 64];
         while (w != 0) {
-            const int v = 64 * b + __builtin_ctzll(w);
+            const int v = 64 * b + bitword::lowest(w);
             if (v >= to) return;
             f(v);
             w &= w - 1;
@@ -50,7 +51,7 @@ inline std::uint64_t popcount_and(const BITBOARD* a, const BITBOARD* b, int nblo
     for (int k = from / 64; k < nblocks; ++k) {
         BITBOARD w = a[k] & b[k];
         if (k == from / 64) w &= ~Tables::mask_right[from % 64];
-        count += static_cast<std::uint64_t>(__builtin_popcountll(w));
+        count += static_cast<std::uint64_t>(bitword::count(w));
     }
     return count;
 }
@@ -238,7 +239,7 @@ int Ugraph<T>::create_complement(Ugraph& out) const {
             if (b == (i + 1) / 64) w &= ~Tables::mask_right[(i + 1) % 64];
             if (b == this->n_blocks - 1 && n % 64 != 0) w &= Tables::mask_right[n % 64];
             while (w != 0) {
-                out.add_edge(i, 64 * b + __builtin_ctzll(w));
+                out.add_edge(i, 64 * b + bitword::lowest(w));
                 w &= w - 1;
             }
         }
