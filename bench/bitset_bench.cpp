@@ -8,6 +8,9 @@
 // caller may look at or add to the set between two steps, so every step erases its bit in
 // memory and reads the block again. BM_ScanDel_PlainErasePerBit is the plain loop held to
 // that same rule.
+//
+// BM_ScanSparse_* and BM_ScanDense scan the same 100 bits spread at random over 1,000,000: the
+// sparse set visits its 100 or fewer records, the dense one tests all 15,625 blocks.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "bitsets/bbintrin.h"
+#include "bitsets/bbintrins.h"
 
 namespace {
 
@@ -129,6 +133,61 @@ void BM_And_Plain(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kWords * sizeof(std::uint64_t));
 }
 
+constexpr int kSparseBits = 100;
+
+std::vector<int> spread_bits(std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_int_distribution<int> pick(0, kBits - 1);
+    std::vector<int> v;
+    while (static_cast<int>(v.size()) < kSparseBits) {
+        const int b = pick(rng);
+        bool seen = false;
+        for (int x : v) seen = seen || x == b;
+        if (!seen) v.push_back(b);
+    }
+    return v;
+}
+
+BBIntrinS sparse_set() {
+    BBIntrinS s(kBits);
+    for (int b : spread_bits(4)) s.set_bit(b);
+    return s;
+}
+
+void BM_ScanSparse_Cursor(benchmark::State& state) {
+    BBIntrinS s = sparse_set();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        s.init_scan(BBObject::SCAN_FORWARD);
+        for (int v = s.next_bit(); v != -1; v = s.next_bit()) sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kSparseBits);
+}
+
+// The record position kept between next_bit(int) calls.
+void BM_ScanSparse_NextBit(benchmark::State& state) {
+    BBIntrinS s = sparse_set();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (int v = s.next_bit(-1); v != -1; v = s.next_bit(v)) sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kSparseBits);
+}
+
+void BM_ScanDense(benchmark::State& state) {
+    BBIntrin d(kBits);
+    for (int b : spread_bits(4)) d.set_bit(b);
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        d.init_scan(BBObject::SCAN_FORWARD);
+        for (int v = d.next_bit(); v != -1; v = d.next_bit()) sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kSparseBits);
+}
+
 }  // namespace
 
 // Argument: density in percent.
@@ -138,5 +197,8 @@ BENCHMARK(BM_ScanDel_Plain)->Arg(1)->Arg(10)->Arg(50);
 BENCHMARK(BM_ScanDel_PlainErasePerBit)->Arg(1)->Arg(10)->Arg(50);
 BENCHMARK(BM_And_BitSet);
 BENCHMARK(BM_And_Plain);
+BENCHMARK(BM_ScanSparse_Cursor);
+BENCHMARK(BM_ScanSparse_NextBit);
+BENCHMARK(BM_ScanDense);
 
 BENCHMARK_MAIN();
