@@ -11,6 +11,7 @@
 
 #include <Eigen/Core>
 #include <pcl/correspondence.h>
+#include <pcl/kdtree/kdtree_flann.h>
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
 #include <pcl/registration/transformation_estimation_dual_quaternion.h>
@@ -145,6 +146,18 @@ protected:
     CliqueSolverPtr clique_solver;
     RegistrationResult best_result;                   ///< highest fitness so far; ties keep the first
     std::vector<RegistrationResult> results;          ///< every evaluation, in order
+
+    /// Distances are invariant under a rigid motion, so the moved cloud of an evaluation is
+    /// searched through one index over the unmoved points, built once per cloud, instead of an
+    /// index rebuilt for every clique.
+    struct UnmovedIndex {
+        PointCloudPtr cloud;                            ///< the points indexed
+        std::shared_ptr<pcl::KdTreeFLANN<PointT>> tree;
+    };
+    UnmovedIndex unmoved_index;
+    /// transformed_source_cloud is moved_from under moved_by, while moved_from is set.
+    PointCloudPtr moved_from;
+    Eigen::Matrix4f moved_by = Eigen::Matrix4f::Identity();
 };
 
 extern template class Registration<pcl::PointXYZI, pcl::FPFHSignature33, ugraph>;

@@ -54,7 +54,9 @@ struct Probe : vardok::Registration<P, F, GraphT> {
     using Base::target_normals;
     using Base::target_features;
     using Base::target_keypoints;
+    using Base::moved_from;
     using Base::transformed_source_cloud;
+    using Base::vertices;
 };
 using Reg = Probe<ugraph>;
 
@@ -1163,6 +1165,72 @@ TEST_F(RegistrationTest, GraphLargerThanTheMemoryAvailableIsRefusedBeforeAllocat
     reg = parts.make();
     six_point_scene(*reg);
     EXPECT_EQ(reg->compute().getFitness(), 6);
+}
+
+// An evaluation searches the moved cloud through an index over the unmoved points; its matches,
+// fitness and RMSE must be those of an index built over the moved points, to the bit.
+TEST_F(RegistrationTest, EvaluationThroughTheUnmovedIndexMatchesAMovedIndex) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, 0.01f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    int ties = 0;
+    for (const float threshold : {0.005f, 0.03f, 0.2f}) {
+        for (const float offset : {0.0f, 500.0f}) {   // far from the origin, rounding is coarser
+            SCOPED_TRACE(testing::Message() << "threshold " << threshold << ", offset " << offset);
+            const int n = 1500;
+            Eigen::MatrixXf source(n, 3);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < 3; ++j) source(i, j) = coordinate(rng) + offset;
+            // Near twins, a few units in the last place apart, make the nearest point a close call.
+            for (int i = 0; i + 1 < n; i += 10) {
+                source.row(i + 1) = source.row(i);
+                source(i + 1, 0) = std::nextafter(std::nextafter(source(i, 0), 1e9f), 1e9f);
+            }
+            const Eigen::Affine3f motion =
+                Eigen::Translation3f(unit(rng), unit(rng), unit(rng)) *
+                Eigen::AngleAxisf(unit(rng) * 3.0f, Eigen::Vector3f(unit(rng), unit(rng), 1.0f).normalized());
+            Eigen::MatrixXf target = moved(source, motion);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < 3; ++j) target(i, j) += noise(rng);
+
+            auto reg = parts.make();
+            reg->setSourceCloud(source);
+            reg->setTargetCloud(target);
+            reg->graph_params.edge_threshold = threshold;
+            // Candidates: every true pair and as many random ones, in runs of shared target points.
+            std::uniform_int_distribution<int> point(0, n - 1);
+            for (int i = 0; i < n; ++i) {
+                reg->vertices->emplace_back(i, i, 0.0f);
+                reg->vertices->emplace_back(point(rng), i, 0.0f);
+            }
+            std::uniform_int_distribution<int> candidate(0, 2 * n - 1);
+            for (int trial = 0; trial < 6; ++trial) {
+                std::vector<int> clique;
+                for (int k = 0; k < 3 + trial; ++k) clique.push_back(trial % 2 == 0 ? 2 * point(rng) : candidate(rng));
+                reg->evalClique(clique);
+                const RegistrationResult unmoved = reg->getRegistrationResults().back();
+                reg->moved_from.reset();   // forces an index over the moved points
+                const RegistrationResult direct = reg->getRegistrationResultAndCorrespondences();
+                EXPECT_EQ(unmoved.getFitness(), direct.getFitness());
+                EXPECT_EQ(unmoved.getNumberCorrespondences(), direct.getNumberCorrespondences());
+                EXPECT_EQ(unmoved.getInlierRmse(), direct.getInlierRmse());
+                const pcl::Correspondences a = unmoved.getCliqueMatchSet(), b = direct.getCliqueMatchSet();
+                ASSERT_EQ(a.size(), b.size());
+                for (std::size_t k = 0; k < a.size(); ++k) {
+                    // Two moved points at the same float distance are equally near; which one an
+                    // index names depends on its shape, so only then may the point differ.
+                    EXPECT_EQ(a[k].distance, b[k].distance);
+                    EXPECT_EQ(a[k].index_match, b[k].index_match);
+                    ties += a[k].index_query != b[k].index_query ? 1 : 0;
+                }
+                if (trial == 0) {
+                    EXPECT_GT(a.size(), 0u);
+                }
+            }
+        }
+    }
+    RecordProperty("ties", ties);
 }
 
 }  // namespace

@@ -622,6 +622,8 @@ bool Registration<PointT, FeatureT, GraphT>::evalClique(const std::vector<int>& 
     if (!corres.empty()) transformation_estimation->estimateRigidTransformation(source, target, corres, transformation);
 
     pcl::transformPointCloud(source, *transformed_source_cloud, transformation);
+    moved_from = evaluationSource();
+    moved_by = transformation;
 
     RegistrationResult result = getRegistrationResultAndCorrespondences();
     result.setTransformation(transformation);
@@ -666,19 +668,87 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
     const bool searchable =
         std::any_of(moved.begin(), moved.end(), [](const PointT& p) { return pcl::isFinite(p); });
     if (searchable) {
-        pcl::KdTreeFLANN<PointT> tree(true);
-        tree.setInputCloud(transformed_source_cloud);
+        // The nearest moved point within the threshold of a target point, under the search tree's
+        // own rules: squared float distances summed x, y, z, strictly below the squared radius.
+        const float limit = static_cast<float>(threshold * threshold);
+        const bool unmoved = moved_from != nullptr && moved_from == evaluationSource() &&
+                             moved_from->size() == moved.size();
+        pcl::KdTreeFLANN<PointT> moved_tree(true);
+        Eigen::Matrix4d inverse = Eigen::Matrix4d::Identity();
+        double reach = 0;
+        if (unmoved) {
+            if (unmoved_index.cloud != moved_from) {
+                unmoved_index.tree = std::make_shared<pcl::KdTreeFLANN<PointT>>(false);
+                unmoved_index.tree->setInputCloud(moved_from);
+                unmoved_index.cloud = moved_from;
+            }
+            inverse = moved_by.cast<double>().inverse();
+            reach = moved_by.block<3, 1>(0, 3).cast<double>().norm();
+        } else {
+            moved_tree.setInputCloud(transformed_source_cloud);
+        }
         pcl::Indices found;
         std::vector<float> squared;
+        const auto nearest = [&](const PointT& query, int& index, float& d2) {
+            if (!unmoved) {
+                if (moved_tree.radiusSearch(query, threshold, found, squared, 1) == 0) return false;
+                index = found[0];
+                d2 = squared[0];
+                return true;
+            }
+            // The unmoved distances differ from the moved ones only by the float rounding of the
+            // two motions, at most `slack`. The nearest unmoved point decides alone when no other
+            // comes within twice that; otherwise every point that might win is measured moved,
+            // exactly as an index over the moved points would measure it.
+            const Eigen::Vector4d q = inverse * Eigen::Vector4d(query.x, query.y, query.z, 1.0);
+            PointT back;
+            back.x = static_cast<float>(q.x());
+            back.y = static_cast<float>(q.y());
+            back.z = static_cast<float>(q.z());
+            if (!pcl::isFinite(back)) return false;
+            const Eigen::Vector3d t(query.x, query.y, query.z);
+            const double slack = 1e-5 * (q.head<3>().norm() + t.norm() + reach + threshold) + 1e-30;
+            if (unmoved_index.tree->nearestKSearch(back, 2, found, squared) == 0) return false;
+            if (found.size() == 2 && squared[1] < squared[0]) {
+                std::swap(found[0], found[1]);
+                std::swap(squared[0], squared[1]);
+            }
+            const double first = std::sqrt(static_cast<double>(squared[0]));
+            if (first > threshold + slack) return false;
+            const auto moved_d2 = [&](int i) {
+                const PointT& s = moved[static_cast<std::size_t>(i)];
+                const float dx = query.x - s.x;
+                const float dy = query.y - s.y;
+                const float dz = query.z - s.z;
+                return dx * dx + dy * dy + dz * dz;
+            };
+            if (found.size() < 2 || std::sqrt(static_cast<double>(squared[1])) - first > 2 * slack) {
+                d2 = moved_d2(found[0]);
+                index = found[0];
+                return d2 < limit;
+            }
+            unmoved_index.tree->radiusSearch(back, std::min(threshold, first + slack) + slack, found, squared);
+            index = -1;
+            for (const int i : found) {
+                const float d = moved_d2(i);
+                if (d < limit && (index < 0 || d < d2)) {
+                    index = i;
+                    d2 = d;
+                }
+            }
+            return index >= 0;
+        };
         int previous = -1;
         for (std::size_t n = 0; n < vertices->size(); ++n) {
             const int m = (*vertices)[n].index_match;
             // A run of candidates with the same target point is searched once, for its first entry.
             if (m != previous) {
                 const PointT& query = target.at(static_cast<std::size_t>(m));
-                if (pcl::isFinite(query) && tree.radiusSearch(query, threshold, found, squared, 1) > 0) {
-                    matches.emplace_back(found[0], static_cast<int>(n), squared[0]);
-                    sum += squared[0];
+                int index = -1;
+                float d2 = 0;
+                if (pcl::isFinite(query) && nearest(query, index, d2)) {
+                    matches.emplace_back(index, static_cast<int>(n), d2);
+                    sum += d2;
                 }
             }
             previous = m;
