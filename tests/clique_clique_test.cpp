@@ -73,21 +73,21 @@ void expect_allocated_mask(ProbeSearch& s, int mask) {
     }
     ASSERT_EQ((mask & 2) != 0, s.nodelists != nullptr);
     if (mask & 2) {
-        EXPECT_EQ(s.nodelists_count, s.depth_cap);
+        ASSERT_EQ(s.nodelists_count, s.depth_cap);
         for (int d = 0; d < s.depth_cap; ++d) EXPECT_EQ(s.nodelists[d].top, 0);
-        EXPECT_EQ(s.root_nodelist.top, n - 1);
+        ASSERT_EQ(s.root_nodelist.top, n - 1);
         for (int i = 0; i < n; ++i) EXPECT_EQ(s.root_nodelist.items[i], i);
     }
     ASSERT_EQ((mask & 4) != 0, s.color_labels != nullptr);
     if (mask & 4) {
-        EXPECT_EQ(s.color_labels_count, s.depth_cap);
+        ASSERT_EQ(s.color_labels_count, s.depth_cap);
         for (int d = 0; d < s.depth_cap; ++d)
             for (int i = 0; i < n; ++i) EXPECT_EQ(s.color_labels[d][i], n);
     }
     ASSERT_EQ((mask & 16) != 0, s.color_sets != nullptr);
     if (mask & 16) {
         const int classes = std::min(2 * (s.depth_cap + 1), n);
-        EXPECT_EQ(s.color_sets_count, classes);
+        ASSERT_EQ(s.color_sets_count, classes);
         for (int k = 0; k < classes; ++k) EXPECT_TRUE(s.color_sets[k].is_empty());
     }
     if (mask & 8) {
@@ -486,7 +486,7 @@ TEST(CliqueLifeCycle, SetUpAgainAfterTearDown) {
         SCOPED_TRACE(round);
         ASSERT_EQ(s.set_up(), 0);
         EXPECT_EQ(s.decode.orderings.size(), 1u);  // each set-up drops the earlier renumbering
-        EXPECT_NE(s.bbs, nullptr);
+        ASSERT_NE(s.bbs, nullptr);
         s.run(nullptr);
         EXPECT_TRUE(s.tear_down(true));
         expect_freed(s);

@@ -78,7 +78,8 @@ Solve solve(const UG& original, clqo::init_order_t order, bool with_callback = t
     }
     EXPECT_FALSE(clq.search_failed);
     EXPECT_FALSE(all_info.time_out);
-    out.clique = clq.decode.decode_list(clq.res.solutions[0]);
+    EXPECT_FALSE(clq.res.solutions.empty());
+    if (!clq.res.solutions.empty()) out.clique = clq.decode.decode_list(clq.res.solutions[0]);
     out.size = static_cast<int>(clq.res.best);
     out.steps = clq.res.steps;
     EXPECT_EQ(out.size, clq.incumbent_size);
@@ -188,6 +189,7 @@ TEST(CliqueXrdSearch, WeightedGraphInstanceSearchesItsUgraph) {
         start_search_timers();
         EXPECT_EQ(clq.run_non_unrolled(Callback()), 0);
         EXPECT_EQ(clq.incumbent_size, reference_omega(plain));
+        ASSERT_FALSE(clq.res.solutions.empty());
         EXPECT_TRUE(qfunc::is_clique(plain, clq.decode.decode_list(clq.res.solutions[0])));
         clq.tear_down(true);
     }
@@ -276,7 +278,7 @@ TEST(CliqueXrdSearch, WritesItsLinesAtSetUpAndAtEachIncumbent) {
         EXPECT_GE(std::stod(secs), 0.0) << secs;
     }
     EXPECT_EQ(all_info.w, 3);
-    EXPECT_EQ(clq.res.solutions.size(), 1u);
+    ASSERT_EQ(clq.res.solutions.size(), 1u);
     EXPECT_EQ(clq.res.solutions[0], (V{2, 1, 0}));
     // Row 0 of the colour labels records the incumbent at each root vertex that raised it.
     EXPECT_EQ(clq.color_labels[0][0], 1);
@@ -309,6 +311,7 @@ TEST(CliqueXrdSearch, TimeLimitStopsAtTheHundredthStepKeepingAValidClique) {
     EXPECT_EQ(out.back(),
               "exiting on time out-CliqueXRD<Graph_t, MAXNC>::"
               "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(...)");
+    ASSERT_FALSE(clq.res.solutions.empty());
     const V best = clq.decode.decode_list(clq.res.solutions[0]);
     EXPECT_EQ(static_cast<int>(best.size()), clq.incumbent_size);
     EXPECT_TRUE(qfunc::is_clique(original, best));

@@ -240,10 +240,10 @@ TEST_F(GraphGeneratorTest, SimpleFullPairingIsSourceMajorAndSharesNoPointAlongAn
     pcl::CorrespondencesPtr vertices(new pcl::Correspondences);
     ugraph g = generator.generate(sourceTriangle(), targetTriangle(), nullptr, nullptr, vertices);
 
-    expectTriangleGraph(g, *vertices);
+    ASSERT_NO_FATAL_FAILURE(expectTriangleGraph(g, *vertices));
     for (const pcl::Correspondence& c : *vertices) EXPECT_EQ(c.distance, 0.0f);
     EXPECT_EQ(g.n_edges, 6u);  // the generator fills the cache
-    EXPECT_EQ(generator.graph.number_of_vertices(), 12);
+    ASSERT_EQ(generator.graph.number_of_vertices(), 12);
     EXPECT_EQ(generator.graph.rows[0].get_bitstring()[0], g.rows[0].get_bitstring()[0]);
 
     EXPECT_EQ(messages(el::Level::Debug),
@@ -270,7 +270,7 @@ TEST_F(GraphGeneratorTest, WeightedFullPairingWeighsEveryCandidate1000) {
     pcl::CorrespondencesPtr vertices(new pcl::Correspondences);
     const ugraph_w g = generator.generate(sourceTriangle(), targetTriangle(), nullptr, nullptr, vertices);
 
-    expectTriangleGraph(g.g, *vertices);
+    ASSERT_NO_FATAL_FAILURE(expectTriangleGraph(g.g, *vertices));
     for (const pcl::Correspondence& c : *vertices) EXPECT_EQ(c.distance, 1000.0f);
     EXPECT_EQ(g.weights(), std::vector<double>(12, 1000.0));
     EXPECT_EQ(generator.graph.weights(), std::vector<double>(12, 1000.0));
@@ -441,7 +441,10 @@ TEST_F(GraphGeneratorTest, TooFewSourceDescriptorsSkipEveryTargetDescriptor) {
                   "Not enough neighbors found for keypoint 0. Expected 4, found 3. Skipping this keypoint.",
                   "Not enough neighbors found for keypoint 1. Expected 4, found 3. Skipping this keypoint.",
                   "No vertices found in the graph. Returning an empty graph."}));
-    EXPECT_EQ(messages(el::Level::Debug).back(), "Generated graph with 0 vertices.");
+    const std::vector<std::string> debug = messages(el::Level::Debug);
+    ASSERT_FALSE(debug.empty());
+    EXPECT_EQ(debug.back(), "Generated graph with 0 vertices.");
+    ASSERT_GE(records.size(), 2u);
     EXPECT_NE(records[1].func.find("computeVertices"), std::string::npos);
 }
 

@@ -503,6 +503,7 @@ TEST_F(RegistrationTest, SmallRegistrationRecoversTheMotionAndReportsItsStages) 
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::compute()"), 1);
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::computeGraph()"), 1);
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::computeNormals()"), 0);
+    ASSERT_FALSE(scopes.empty());
     EXPECT_EQ(scopes.back(), "Registration::compute()");
     EXPECT_EQ(reg->getRegistrationResults().size(),
               static_cast<std::size_t>(std::count(scopes.begin(), scopes.end(),

@@ -333,7 +333,9 @@ TEST(DefaultCliqueSolver, TimeLimitGivesStatusOneWithTheBestCliqueSoFar) {
     EXPECT_GE(calls, 1);
     const std::vector<std::string> lines = file_lines(path);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(fields(lines[0]).at(18), "1");
+    const std::vector<std::string> f = fields(lines[0]);
+    ASSERT_GT(f.size(), 18u);
+    EXPECT_EQ(f[18], "1");
     std::remove(path.c_str());
 }
 

@@ -271,6 +271,7 @@ TEST(Reorder, RoundTripThroughDecode) {
     EXPECT_EQ(out.number_of_edges(false), src.number_of_edges(false));
     for (const auto& e : edges_of(out)) {
         const V back = d.decode_list({e.first, e.second});
+        ASSERT_EQ(back.size(), 2u);
         EXPECT_TRUE(src.is_edge(back[0], back[1])) << e.first << "-" << e.second;
     }
     for (int v = 0; v < n; ++v) EXPECT_EQ(d.decode_list({idx[v]}), V{v});
