@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <numeric>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,37 +24,8 @@ using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
 using GW = Graph_W<UG, double>;
 using GEW = Graph_EW<UG, double>;
-using Edges = std::vector<std::pair<int, int>>;
 
 const double NO_W = 536870911.0;
-
-
-::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
-    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << part << "\" not in:\n" << text;
-}
-
-UG graph(int n, const Edges& e) {
-    UG g;
-    g.init(n);
-    for (const auto& p : e) g.add_edge(p.first, p.second);
-    return g;
-}
-UG path(int n) {
-    Edges e;
-    for (int i = 0; i + 1 < n; ++i) e.emplace_back(i, i + 1);
-    return graph(n, e);
-}
-UG random_graph(int n, double p, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::bernoulli_distribution coin(p);
-    UG g;
-    g.init(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (coin(rng)) g.add_edge(i, j);
-    return g;
-}
 
 CLQParam params(clqo::init_order_t order, int alg = 0) {
     CLQParam p;
@@ -93,7 +63,7 @@ public:
 };
 
 TEST(CliqueRootOrder, KeepOrderTouchesNothing) {
-    UG g = path(4);
+    UG g = path_graph(4);
     const UG before = g;
     reset_sort_info();
     Clique<UG> s(g, params(clqo::NONE));
@@ -117,7 +87,7 @@ TEST(CliqueRootOrder, DegreeOrdersOnPaths) {
     } cases[] = {{3, clqo::MIN_WIDTH, {1, 2, 0}}, {4, clqo::MAX_DEG, {1, 2, 0, 3}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        UG g = path(c.n);
+        UG g = path_graph(c.n);
         const UG before = g;
         reset_sort_info();
         Clique<UG> s(g, params(c.code));
@@ -139,7 +109,7 @@ TEST(CliqueRootOrder, DegreeOrdersOnPaths) {
 TEST(CliqueRootOrder, SparseGraphGetsTheMinimumWidthOrder) {
     for (auto code : {clqo::AUTO, clqo::RLF, clqo::DEG_APPLIED, static_cast<clqo::init_order_t>(5)}) {
         SCOPED_TRACE(code);
-        UG g = graph(100, {{10, 20}, {20, 30}});  // density 4 / 9900
+        UG g = graph_of(100, {{10, 20}, {20, 30}});  // density 4 / 9900
         const UG before = g;
         Clique<UG> s(g, params(code));
         ASSERT_EQ(s.set_up(), 0);
@@ -157,7 +127,9 @@ TEST(CliqueRootOrder, ChooserCodesAreRefusedAtOrAboveOnePercent) {
     const struct {
         const char* name;
         UG g;
-    } graphs[] = {{"density 0.5", path(4)}, {"density 0.01", graph(201, ring)}, {"one vertex, density NaN", path(1)}};
+    } graphs[] = {{"density 0.5", path_graph(4)},
+                  {"density 0.01", graph_of(201, ring)},
+                  {"one vertex, density NaN", path_graph(1)}};
     for (const auto& gc : graphs) {
         for (auto code : {clqo::AUTO, clqo::RLF}) {
             SCOPED_TRACE(std::string(gc.name) + " code " + std::to_string(code));
@@ -172,7 +144,7 @@ TEST(CliqueRootOrder, ChooserCodesAreRefusedAtOrAboveOnePercent) {
             EXPECT_TRUE(s.tear_down(false));
         }
     }
-    UG one = path(1);
+    UG one = path_graph(1);
     Clique<UG> s(one, params(clqo::MIN_WIDTH));
     EXPECT_EQ(s.set_up(), 1);
     EXPECT_EQ(s.decode.orderings, (std::vector<V>{{0}}));
@@ -181,7 +153,7 @@ TEST(CliqueRootOrder, ChooserCodesAreRefusedAtOrAboveOnePercent) {
 TEST(CliqueRootOrder, UnhandledCodesOnADenseGraphKeepTheOrder) {
     for (int code : {4, 5, 7, 40}) {
         SCOPED_TRACE(code);
-        UG g = path(4);
+        UG g = path_graph(4);
         const UG before = g;
         Clique<UG> s(g, params(static_cast<clqo::init_order_t>(code)));
         ASSERT_EQ(s.set_up(), 0);
@@ -193,7 +165,7 @@ TEST(CliqueRootOrder, UnhandledCodesOnADenseGraphKeepTheOrder) {
 }
 
 TEST(CliqueRootOrder, RefusedRenumberingLeavesGraphAndDecode) {
-    UG g = path(4);
+    UG g = path_graph(4);
     const UG before = g;
     ProbeSearch s(g, params(clqo::MIN_WIDTH));
     for (const V& bad : {V{0, 1, 2}, V{0, 1, 1, 3}, V{0, 1, 2, 4}}) {
@@ -208,7 +180,7 @@ TEST(CliqueRootOrder, RefusedRenumberingLeavesGraphAndDecode) {
         using Clique<UG>::Clique;
         int sorting_at_root() override { return -1; }
     };
-    UG h = path(4);
+    UG h = path_graph(4);
     FailingOrder f(h, params(clqo::MIN_WIDTH));
     EXPECT_EQ(f.set_up(), -1);
     EXPECT_TRUE(f.res.solutions.empty());
@@ -219,7 +191,9 @@ TEST(CliqueRootOrder, CliquesDecodeToTheCallersNumbering) {
     const struct {
         const char* name;
         UG g;
-    } graphs[] = {{"path 6", path(6)}, {"random 40", random_graph(40, 0.3, 7u)}, {"random 90", random_graph(90, 0.5, 11u)}};
+    } graphs[] = {{"path 6", path_graph(6)},
+                  {"random 40", random_graph(40, 0.3, 7u)},
+                  {"random 90", random_graph(90, 0.5, 11u)}};
     for (const auto& gc : graphs) {
         for (auto code : {clqo::MIN_WIDTH, clqo::MAX_DEG}) {
             SCOPED_TRACE(std::string(gc.name) + " code " + std::to_string(code));
@@ -255,7 +229,7 @@ TEST(CliqueRootOrder, VectorFormHandsBackTheRenumbering) {
     // No renumbering: the vector comes back as it went in.
     for (int code : {3, 6, 4}) {
         SCOPED_TRACE(code);
-        UG g = path(4);
+        UG g = path_graph(4);
         Clique<UG> s(g, params(static_cast<clqo::init_order_t>(code)));
         V new_index{9, 9};
         ASSERT_EQ(s.sorting_at_root(new_index), 0);
@@ -265,7 +239,7 @@ TEST(CliqueRootOrder, VectorFormHandsBackTheRenumbering) {
     }
     {
         LogCapture log;
-        UG g = path(4);
+        UG g = path_graph(4);
         Clique<UG> s(g, params(clqo::RLF));
         V new_index;
         EXPECT_EQ(s.sorting_at_root(new_index), -1);
@@ -284,7 +258,7 @@ TEST(CliqueLowerBound, GreedyCliqueReplacesTheSolutionWhenItReachesTheBound) {
     } cases[] = {{1, 3, true}, {3, 3, true}, {5, 5, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lb_in);
-        UG g = graph(4, tri);
+        UG g = graph_of(4, tri);
         Clique<UG> s(g, params(clqo::NONE));
         s.res.solutions = {{3}};
         int lb = c.lb_in;
@@ -311,7 +285,7 @@ TEST(CliqueLowerBound, SetFormOverAVertexSubset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UG g = graph(4, tri);
+        UG g = graph_of(4, tri);
         Clique<UG> s(g, params(clqo::NONE));
         s.res.solutions = {{3}};
         BBIntrin bb(4, true);
@@ -324,19 +298,11 @@ TEST(CliqueLowerBound, SetFormOverAVertexSubset) {
     }
 }
 
-GW weighted(const UG& u, const std::vector<double>& w) {
-    GW g;
-    g.init(u.number_of_vertices(), 1.0);
-    g.g = u;
-    g.w = w;
-    return g;
-}
-
 TEST(CliqueWeightedInstance, ReorderingResetsWeightsToOne) {
     for (auto code : {clqo::MIN_WIDTH, clqo::MAX_DEG}) {
         SCOPED_TRACE(code);
-        const UG p = path(3);
-        GW g = weighted(p, {5.0, 7.0, 9.0});
+        const UG p = path_graph(3);
+        GW g = vertex_weighted(p, {5.0, 7.0, 9.0});
         GW* const address = &g;
         Clique<GW> s(g, params(code));
         ASSERT_EQ(s.set_up(), 0);
@@ -348,7 +314,7 @@ TEST(CliqueWeightedInstance, ReorderingResetsWeightsToOne) {
         s.run(nullptr);
         EXPECT_TRUE(s.tear_down(true));
     }
-    GW keep = weighted(path(3), {5.0, 7.0, 9.0});
+    GW keep = vertex_weighted(path_graph(3), {5.0, 7.0, 9.0});
     Clique<GW> s(keep, params(clqo::NONE));
     ASSERT_EQ(s.set_up(), 0);
     EXPECT_EQ(keep.w, (std::vector<double>{5.0, 7.0, 9.0}));
@@ -363,7 +329,7 @@ TEST(CliqueWeightedInstance, LifeCycleAndLowerBound) {
     EXPECT_EQ(e.res.name, "w4");
     EXPECT_TRUE(e.tear_down(true));
 
-    GW k3 = weighted(graph(3, {{0, 1}, {1, 2}, {0, 2}}), {1.0, 2.0, 3.0});
+    GW k3 = vertex_weighted(graph_of(3, {{0, 1}, {1, 2}, {0, 2}}), {1.0, 2.0, 3.0});
     Clique<GW> s(k3, params(clqo::NONE, 1007));
     ASSERT_EQ(s.set_up(), 0);
     EXPECT_EQ(s.ub, 3);
@@ -376,10 +342,8 @@ TEST(CliqueWeightedInstance, LifeCycleAndLowerBound) {
 }
 
 TEST(CliqueEdgeWeightedInstance, ReorderingResetsTheTable) {
-    const UG p = path(4);
-    GEW g;
-    g.init(4, 2.0);
-    g.g = p;
+    const UG p = path_graph(4);
+    GEW g = edge_weighted(p, 2.0);
     g.set_we(3.0);
     Clique<GEW> s(g, params(clqo::MAX_DEG));
     ASSERT_EQ(s.set_up(), 0);

@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <limits>
 #include <new>
 #include <string>
@@ -30,40 +26,14 @@ namespace {
 
 using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
-using Edges = std::vector<std::pair<int, int>>;
 using Search = Clique<UG>;
 
 const std::string HYPHENS(39, '-');
 
-::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
-    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << part << "\" not in:\n" << text;
-}
-
-
-UG graph(int n, const Edges& e, const std::string& name = "") {
-    UG g;
-    g.init(n);
-    for (const auto& p : e) g.add_edge(p.first, p.second);
-    if (!name.empty()) g.set_name(name);
-    return g;
-}
-UG edgeless(int n) { return graph(n, {}); }
-UG complete(int n) {
-    Edges e;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) e.emplace_back(i, j);
-    return graph(n, e);
-}
-UG path(int n) {
-    Edges e;
-    for (int i = 0; i + 1 < n; ++i) e.emplace_back(i, i + 1);
-    return graph(n, e);
-}
 UG star(int n) {
     Edges e;
     for (int i = 1; i < n; ++i) e.emplace_back(0, i);
-    return graph(n, e);
+    return graph_of(n, e);
 }
 
 /// No tabu search and no reordering unless asked: the base has no tabu search and no RLF chooser.
@@ -73,12 +43,6 @@ CLQParam params(int alg = 0, clqo::init_order_t order = clqo::NONE) {
     p.init_order = order;
     p.alg = alg;
     return p;
-}
-
-void stdout_to_stderr() {
-    std::cout.flush();
-    std::fflush(stdout);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
 /// Exposes the array lengths and lets a test make one allocation step throw.
@@ -109,21 +73,21 @@ void expect_allocated_mask(ProbeSearch& s, int mask) {
     }
     ASSERT_EQ((mask & 2) != 0, s.nodelists != nullptr);
     if (mask & 2) {
-        EXPECT_EQ(s.nodelists_count, s.depth_cap);
+        ASSERT_EQ(s.nodelists_count, s.depth_cap);
         for (int d = 0; d < s.depth_cap; ++d) EXPECT_EQ(s.nodelists[d].top, 0);
-        EXPECT_EQ(s.root_nodelist.top, n - 1);
+        ASSERT_EQ(s.root_nodelist.top, n - 1);
         for (int i = 0; i < n; ++i) EXPECT_EQ(s.root_nodelist.items[i], i);
     }
     ASSERT_EQ((mask & 4) != 0, s.color_labels != nullptr);
     if (mask & 4) {
-        EXPECT_EQ(s.color_labels_count, s.depth_cap);
+        ASSERT_EQ(s.color_labels_count, s.depth_cap);
         for (int d = 0; d < s.depth_cap; ++d)
             for (int i = 0; i < n; ++i) EXPECT_EQ(s.color_labels[d][i], n);
     }
     ASSERT_EQ((mask & 16) != 0, s.color_sets != nullptr);
     if (mask & 16) {
         const int classes = std::min(2 * (s.depth_cap + 1), n);
-        EXPECT_EQ(s.color_sets_count, classes);
+        ASSERT_EQ(s.color_sets_count, classes);
         for (int k = 0; k < classes; ++k) EXPECT_TRUE(s.color_sets[k].is_empty());
     }
     if (mask & 8) {
@@ -162,7 +126,7 @@ TEST(CliqueParam, Defaults) {
 }
 
 TEST(CliqueConstruction, NothingAllocatedAndClearsAreHarmless) {
-    UG g = path(5);
+    UG g = path_graph(5);
     CLQParam p = params();
     p.spare_name = "copied";
     ProbeSearch s(g, p);
@@ -203,17 +167,17 @@ TEST(CliqueSetUp, ColouringBoundOverSmallGraphs) {
         UG g;
         int bound;
     } cases[] = {
-        {"single vertex", edgeless(1), 1},
-        {"edgeless 5", edgeless(5), 1},
-        {"edgeless 130", edgeless(130), 1},
-        {"complete 4", complete(4), 4},
-        {"complete 70", complete(70), 70},
-        {"path 5", path(5), 2},
+        {"single vertex", graph_of(1, {}), 1},
+        {"edgeless 5", graph_of(5, {}), 1},
+        {"edgeless 130", graph_of(130, {}), 1},
+        {"complete 4", complete_graph(4), 4},
+        {"complete 70", complete_graph(70), 70},
+        {"path 5", path_graph(5), 2},
         {"star 6", star(6), 2},
-        {"cycle 5", graph(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}}), 3},
+        {"cycle 5", graph_of(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}}), 3},
         // path a-b-c-d numbered a=0, d=1, b=2, c=3: classes {0, 1}, {2}, {3}, though 2 colours do
-        {"path in bad order", graph(4, {{0, 2}, {2, 3}, {3, 1}}), 3},
-        {"cross-block matching", graph(70, cross), 2},
+        {"path in bad order", graph_of(4, {{0, 2}, {2, 3}, {3, 1}}), 3},
+        {"cross-block matching", graph_of(70, cross), 2},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +201,7 @@ TEST(CliqueSetUp, ColouringBoundOverSmallGraphs) {
 }
 
 TEST(CliqueSetUp, EdgelessGraphIsSolvedAtSetUpAndPassesTheCheckedTearDown) {
-    UG g = edgeless(4);
+    UG g = graph_of(4, {});
     Search s(g, params());
     ASSERT_EQ(s.set_up(), 1);
     EXPECT_EQ(s.res.solutions, (std::vector<V>{{0}}));
@@ -253,7 +217,7 @@ TEST(CliqueSetUp, MaxUbCapsTheBound) {
     } cases[] = {{3, 0, 3}, {1, 1, 1}, {0, 1, 0}, {-7, 1, -7}, {100, 0, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.max_ub);
-        UG g = complete(5);
+        UG g = complete_graph(5);
         CLQParam p = params();
         p.max_ub = c.max_ub;
         ProbeSearch s(g, p);
@@ -276,7 +240,7 @@ TEST(CliqueSetUp, AllocationMaskFollowsTheAlgorithm) {
     } cases[] = {{0, 31}, {1, 31}, {3, 31}, {6, 31}, {1000, 31}, {1007, 31}, {1010, 31}, {4, 11}, {5, 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alg);
-        UG g = complete(4);
+        UG g = complete_graph(4);
         ProbeSearch s(g, params(c.alg));
         ASSERT_EQ(s.set_up(), 0);
         EXPECT_EQ(s.depth_cap, 4);
@@ -290,7 +254,7 @@ TEST(CliqueSetUp, AllocationMaskFollowsTheAlgorithm) {
 TEST(CliqueSetUp, AlgorithmTwoHasNoAllocation) {
     {
         LogCapture log;
-        UG g = complete(4);
+        UG g = complete_graph(4);
         ProbeSearch s(g, params(2));
         EXPECT_EQ(s.set_up(), -1);
         EXPECT_TRUE(Contains(log.text(), "Clique<Graph_t>::allocation(int ub)-algorithm not known during setup, "
@@ -298,7 +262,7 @@ TEST(CliqueSetUp, AlgorithmTwoHasNoAllocation) {
         EXPECT_FALSE(Contains(log.text(), "check_alg"));
         expect_freed(s);
     }
-    UG g = edgeless(3);
+    UG g = graph_of(3, {});
     Search s(g, params(2));
     EXPECT_EQ(s.set_up(), 1);
 }
@@ -307,7 +271,7 @@ TEST(CliqueSetUp, UnknownAlgorithmFailsAfterTheResetBeforeAnyReordering) {
     for (int alg : {7, 999, 1011, -1}) {
         SCOPED_TRACE(alg);
         LogCapture log;
-        UG g = path(4);
+        UG g = path_graph(4);
         g.set_name("p4");
         Search s(g, params(alg, clqo::MIN_WIDTH));
         s.res.solutions = {{3}};
@@ -325,7 +289,7 @@ TEST(CliqueSetUp, UnknownAlgorithmFailsAfterTheResetBeforeAnyReordering) {
 
 TEST(CliqueSetUp, UnrolledIsRefusedBeforeTheReset) {
     LogCapture log;
-    UG g = complete(3);
+    UG g = complete_graph(3);
     CLQParam p = params();
     p.unrolled = true;
     Search s(g, p);
@@ -347,7 +311,8 @@ TEST(CliqueSetUp, ResultHeaderAndSaturatedTimeLimit) {
                  {3e9, 2147483647.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        UG g = graph(5, {{0, 1}, {1, 2}, {3, 4}}, "g5");
+        UG g = graph_of(5, {{0, 1}, {1, 2}, {3, 4}});
+        g.set_name("g5");
         CLQParam p = params(1003);
         p.time_limit = c.limit;
         Search s(g, p);
@@ -363,7 +328,7 @@ TEST(CliqueSetUp, ResultHeaderAndSaturatedTimeLimit) {
 
 TEST(CliqueSetUp, TabuSearchSwitch) {
     {
-        UG g = path(4);
+        UG g = path_graph(4);
         Search s(g, params());
         all_info.lb_heur = 42;
         all_info.lb_init = -3;
@@ -376,7 +341,7 @@ TEST(CliqueSetUp, TabuSearchSwitch) {
     for (int no_amts : {0, 2}) {
         SCOPED_TRACE(no_amts);
         LogCapture log;
-        UG g = path(4);
+        UG g = path_graph(4);
         CLQParam p = params();
         p.no_amts = no_amts;
         ProbeSearch s(g, p);
@@ -388,7 +353,7 @@ TEST(CliqueSetUp, TabuSearchSwitch) {
 
 TEST(CliqueSetUp, AllocationFailureIsReportedAndLeavesEarlierStorageToTearDown) {
     LogCapture log;
-    UG g = complete(4);
+    UG g = complete_graph(4);
     ProbeSearch s(g, params());
     s.throw_in_others = true;
     EXPECT_EQ(s.set_up(), -1);
@@ -425,7 +390,7 @@ TEST(CliqueAllocation, TraceLinesAndDepthFromTheLargestDegree) {
     }
     {
         LogCapture log(3);
-        UG g = edgeless(3);
+        UG g = graph_of(3, {});
         ProbeSearch s(g, params());
         ASSERT_EQ(s.search_allocation(clqo::search_alloc_t{-2, 11}), 0);
         EXPECT_EQ(s.depth_cap, 1);
@@ -437,7 +402,7 @@ TEST(CliqueAllocation, TraceLinesAndDepthFromTheLargestDegree) {
 
 // Each allocation frees the previous one by its own length, whatever depth_cap now says.
 TEST(CliqueAllocation, ReallocationWithOtherDepths) {
-    UG g = complete(9);
+    UG g = complete_graph(9);
     ProbeSearch s(g, params());
     for (int size : {2, 7, 1, 9, 3}) {
         SCOPED_TRACE(size);
@@ -451,7 +416,7 @@ TEST(CliqueAllocation, ReallocationWithOtherDepths) {
 }
 
 TEST(CliqueAllocation, InitOperationsCanBeRepeatedAndPropagateFailures) {
-    UG g = path(70);
+    UG g = path_graph(70);
     ProbeSearch s(g, params());
     s.depth_cap = 3;
     for (int round = 0; round < 2; ++round) {
@@ -478,7 +443,7 @@ TEST(CliqueAllocation, InitOperationsCanBeRepeatedAndPropagateFailures) {
 }
 
 TEST(CliqueRun, BaseBodySearchesNothing) {
-    UG g = complete(4);
+    UG g = complete_graph(4);
     Search s(g, params());
     ASSERT_EQ(s.set_up(), 0);
     int calls = 0;
@@ -499,7 +464,7 @@ TEST(CliqueRun, UnrolledPath) {
     for (int alg : {0, 2, 3, 1, 1007}) {
         SCOPED_TRACE(alg);
         LogCapture log;
-        UG g = complete(4);
+        UG g = complete_graph(4);
         Search s(g, params(alg == 2 ? 0 : alg));
         ASSERT_EQ(s.set_up(), 0);
         s.alg = alg;
@@ -521,7 +486,7 @@ TEST(CliqueLifeCycle, SetUpAgainAfterTearDown) {
         SCOPED_TRACE(round);
         ASSERT_EQ(s.set_up(), 0);
         EXPECT_EQ(s.decode.orderings.size(), 1u);  // each set-up drops the earlier renumbering
-        EXPECT_NE(s.bbs, nullptr);
+        ASSERT_NE(s.bbs, nullptr);
         s.run(nullptr);
         EXPECT_TRUE(s.tear_down(true));
         expect_freed(s);
@@ -530,8 +495,8 @@ TEST(CliqueLifeCycle, SetUpAgainAfterTearDown) {
 }
 
 TEST(CliqueLifeCycle, SetGraphReturnsToTheConstructedState) {
-    UG g = complete(4);
-    UG h = path(7);
+    UG g = complete_graph(4);
+    UG h = path_graph(7);
     Search s(g, params(0, clqo::MIN_WIDTH));
     ASSERT_EQ(s.set_up(), 0);
     s.res.solutions = {{1, 2}};
@@ -555,7 +520,7 @@ TEST(CliqueLifeCycle, SetGraphReturnsToTheConstructedState) {
 }
 
 TEST(CliqueLifeCycle, FailedSetUpNeedsAnUncheckedTearDown) {
-    UG g = path(4);
+    UG g = path_graph(4);
     Search s(g, params(77));
     ASSERT_EQ(s.set_up(), -1);
     EXPECT_TRUE(s.res.solutions.empty());
@@ -590,7 +555,7 @@ TEST(CliqueDeathTest, CheckedTearDownEndsTheProcessOnABadSolution) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UG g = path(4);
+        UG g = path_graph(4);
         Search s(g, params());
         s.res.solutions = c.solutions;
         s.res.best = c.best;
@@ -603,7 +568,7 @@ TEST(CliqueDeathTest, CheckedTearDownEndsTheProcessOnABadSolution) {
         // The same checks without the exit, for hosts that must survive a bad search.
         EXPECT_FALSE(s.check_solution());
     }
-    UG g = path(4);
+    UG g = path_graph(4);
     Search s(g, params());
     s.res.solutions = {{1, 2}};
     s.res.best = 2;

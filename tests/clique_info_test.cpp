@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <initializer_list>
-#include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support.h"
 
 namespace {
 
@@ -397,11 +396,6 @@ TEST(InfoResets, WeightedSearchStartClearsTimeOutStepsAndCounters) {
     EXPECT_EQ(w.steps, 0u);
     for (auto c : w.counters) EXPECT_EQ(c, 0u);
     EXPECT_EQ(w.time_search, -1.0);
-}
-
-void stdout_to_stderr() {
-    std::cout.flush();
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
 TEST(InfoTimersDeathTest, BadKindEndsTheProcess) {

@@ -23,33 +23,6 @@ using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
 using GW = Graph_W<UG, double>;
 using GEW = Graph_EW<UG, double>;
-using Edges = std::vector<std::pair<int, int>>;
-
-UG& adj(UG& g) { return g; }
-UG& adj(GW& g) { return g.g; }
-UG& adj(GEW& g) { return g.g; }
-
-void build(UG& g, int n, const Edges& e) {
-    g.init(n);
-    for (const auto& p : e) g.add_edge(p.first, p.second);
-}
-// Weights are deliberately uneven: they must play no part.
-void build(GW& g, int n, const Edges& e) {
-    g.init(n, 1.0);
-    for (int v = 0; v < n; ++v) g.set_weight(v, 100.0 - v);
-    for (const auto& p : e) g.g.add_edge(p.first, p.second);
-}
-void build(GEW& g, int n, const Edges& e) {
-    g.init(n, 1.0);
-    for (const auto& p : e) g.g.add_edge(p.first, p.second);
-}
-
-BBIntrin set_of(int n, const V& vs) {
-    BBIntrin bb(n);
-    for (int v : vs) bb.set_bit(v);
-    return bb;
-}
-
 
 // Triangle {0, 1, 2} plus vertex 3 joined to 0 only; vertices 4 and 5 are isolated.
 const Edges TRIANGLE_TAIL = {{0, 1}, {0, 2}, {1, 2}, {0, 3}};
@@ -60,8 +33,7 @@ using GraphTypes = ::testing::Types<UG, GW, GEW>;
 TYPED_TEST_SUITE(QfuncAllGraphs, GraphTypes);
 
 TYPED_TEST(QfuncAllGraphs, GreedyConstructionsOnSmallFixtures) {
-    TypeParam g;
-    build(g, 6, TRIANGLE_TAIL);
+    TypeParam g = graph_of<TypeParam>(6, TRIANGLE_TAIL);
     struct Case {
         const char* what;
         V set;
@@ -90,7 +62,7 @@ TYPED_TEST(QfuncAllGraphs, GreedyConstructionsOnSmallFixtures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.max_deg ? " max_deg" : " order") +
                      (c.reverse ? " reverse" : " forward"));
-        const BBIntrin bb = set_of(6, c.set);
+        const BBIntrin bb = bitset_of(6, c.set);
         V clq = {9, 9, 9};  // must be emptied
         const int size = c.max_deg ? qfunc::greedy_clique_LB_max_deg(g, bb, clq, c.reverse)
                                    : qfunc::greedy_clique_LB(g, bb, clq, c.reverse);
@@ -100,8 +72,7 @@ TYPED_TEST(QfuncAllGraphs, GreedyConstructionsOnSmallFixtures) {
 }
 
 TYPED_TEST(QfuncAllGraphs, CliqueTest) {
-    TypeParam g;
-    build(g, 6, TRIANGLE_TAIL);
+    TypeParam g = graph_of<TypeParam>(6, TRIANGLE_TAIL);
     struct Case {
         V list;
         bool clique;
@@ -128,12 +99,11 @@ TYPED_TEST(QfuncAllGraphs, CliqueTest) {
 // Graph_EW keeps the size of its weight table apart from that of its graph; the clique test
 // sizes its set by the graph.
 TEST(QfuncEdgeWeighted, UsesTheGraphsVertexCount) {
-    GEW g;
-    build(g, 130, {{1, 100}, {1, 129}, {100, 129}});
+    GEW g = graph_of<GEW>(130, {{1, 100}, {1, 129}, {100, 129}});
     g.n = 1;
     EXPECT_TRUE(qfunc::is_clique(g, {129, 1, 100}));
     V clq;
-    EXPECT_EQ(qfunc::greedy_clique_LB_max_deg(g, set_of(130, {1, 5, 100, 129}), clq, false), 3);
+    EXPECT_EQ(qfunc::greedy_clique_LB_max_deg(g, bitset_of(130, {1, 5, 100, 129}), clq, false), 3);
     EXPECT_EQ(clq, (V{1, 100, 129}));
 }
 
@@ -188,20 +158,14 @@ TYPED_TEST(QfuncAllGraphs, RandomGraphsGiveMaximalCliquesInsideTheSet) {
     std::mt19937 rng(20240611);
     for (int n : {1, 2, 63, 64, 65, 130, 200}) {
         for (double p : {0.05, 0.5, 0.95}) {
-            TypeParam g;
-            Edges e;
-            std::bernoulli_distribution edge(p);
-            for (int i = 0; i < n; ++i)
-                for (int j = i + 1; j < n; ++j)
-                    if (edge(rng)) e.emplace_back(i, j);
-            build(g, n, e);
-            const UG& ug = adj(g);
+            TypeParam g = random_graph<TypeParam>(n, p, rng);
+            const UG& ug = adjacency(g);
             for (double keep : {0.3, 1.0}) {
                 std::bernoulli_distribution in_set(keep);
                 V set;
                 for (int v = 0; v < n; ++v)
                     if (in_set(rng)) set.push_back(v);
-                BBIntrin bb = set_of(n, set);
+                BBIntrin bb = bitset_of(n, set);
                 const BBIntrin original(bb);
                 for (bool max_deg : {false, true}) {
                     for (bool reverse : {false, true}) {

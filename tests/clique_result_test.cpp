@@ -79,7 +79,7 @@ TEST(ResultTest, SolutionListIsCappedAcrossClears) {
         EXPECT_EQ(r.add_solution(std::vector<int>{1, 2}), 0);
         int v[] = {1, 2};
         EXPECT_EQ(r.add_solution(2, v), 0);
-        EXPECT_EQ(r.solutions.size(), 5000u);
+        ASSERT_EQ(r.solutions.size(), 5000u);
         EXPECT_EQ(r.solutions.back(), std::vector<int>{4999});
     }
 

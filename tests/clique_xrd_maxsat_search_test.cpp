@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <bitset>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -17,6 +15,7 @@
 #include "clique/param.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -66,67 +65,8 @@ Outcome solve(UG g, int room) {
     return out;
 }
 
-/// Reference maximum clique (graphs of at most 256 vertices): branch and bound with a greedy
-/// colouring bound, nothing shared with the search under test.
-struct Reference {
-    using Bits = std::bitset<256>;
-    std::vector<Bits> adj;
-    int best = 0;
-    explicit Reference(const UG& g) : adj(g.number_of_vertices()) {
-        for (int i = 0; i < g.number_of_vertices(); ++i)
-            for (int j = 0; j < g.number_of_vertices(); ++j)
-                if (g.is_edge(i, j)) adj[i].set(j);
-    }
-    void expand(Bits P, int size) {
-        std::vector<int> order, colour;
-        Bits U = P;
-        for (int k = 1; U.any(); ++k) {
-            Bits Q = U;
-            for (std::size_t v = Q._Find_first(); v < Q.size(); v = Q._Find_first()) {
-                Q.reset(v);
-                U.reset(v);
-                Q &= ~adj[v];
-                order.push_back(static_cast<int>(v));
-                colour.push_back(k);
-            }
-        }
-        for (int i = static_cast<int>(order.size()) - 1; i >= 0; --i) {
-            if (size + colour[i] <= best) return;
-            const int v = order[i];
-            const Bits child = P & adj[v];
-            if (child.none())
-                best = std::max(best, size + 1);
-            else
-                expand(child, size + 1);
-            P.reset(v);
-        }
-    }
-    int value() {
-        Bits all;
-        for (std::size_t v = 0; v < adj.size(); ++v) all.set(v);
-        expand(all, 0);
-        return best;
-    }
-};
-
-UG random_graph(std::mt19937& rng, int n, double p) {
-    UG g;
-    g.init(n);
-    std::bernoulli_distribution edge(p);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (edge(rng)) g.add_edge(i, j);
-    return g;
-}
-
-struct QuietLog {
-    QuietLog() : saved(Logger::predefined_type) { Logger::predefined_type = -1; }
-    ~QuietLog() { Logger::predefined_type = saved; }
-    int saved;
-};
-
 TEST(CliqueXrdRoomSearch, AnswerStaysExactWhateverTheRoom) {
-    QuietLog quiet;
+    LogThreshold quiet;
     std::mt19937 rng(7151);
     int slower = 0, searched = 0;
     for (int round = 0; round < 80; ++round) {
@@ -135,9 +75,9 @@ TEST(CliqueXrdRoomSearch, AnswerStaysExactWhateverTheRoom) {
         const int n = wide ? 65 + static_cast<int>(rng() % 80) : 30 + static_cast<int>(rng() % 35);
         const double p = wide ? 0.3 + 0.4 * (rng() % 1000) / 1000.0
                               : 0.5 + 0.45 * (rng() % 1000) / 1000.0;
-        const UG g = random_graph(rng, n, p);
+        const UG g = random_graph(n, p, rng);
         SCOPED_TRACE("round " + std::to_string(round) + " n " + std::to_string(n));
-        const int omega = Reference(g).value();
+        const int omega = reference_omega(g);
         const Outcome full = solve<128>(g, -1);
         EXPECT_EQ(omega, full.size);
         EXPECT_EQ(omega, solve<320>(g, -1).size);
@@ -159,11 +99,11 @@ TEST(CliqueXrdRoomSearch, AnswerStaysExactWhateverTheRoom) {
 }
 
 TEST(CliqueXrdRoomSearch, LargerGraphsAgreeAcrossInstances) {
-    QuietLog quiet;
+    LogThreshold quiet;
     std::mt19937 rng(90210);
     for (int round = 0; round < 4; ++round) {
         const int n = 100 + 20 * round;
-        const UG g = random_graph(rng, n, 0.8);
+        const UG g = random_graph(n, 0.8, rng);
         SCOPED_TRACE("n " + std::to_string(n));
         const int reference = solve<320>(g, -1).size;
         EXPECT_EQ(reference, solve<128>(g, -1).size);

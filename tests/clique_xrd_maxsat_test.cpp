@@ -28,19 +28,10 @@ using Pairs = std::vector<std::pair<int, int>>;
 using X128 = CliqueXRD<UG, 128>;
 using X320 = CliqueXRD<UG, 320>;
 
-::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
-    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << part << "\" not in:\n" << text;
-}
-
-
 /// Complete graph on n vertices without the listed pairs: the formulas below are easier to read
 /// as the few non-edges that make their conflicts.
 UG graph_without(int n, const Pairs& non_edges) {
-    UG g;
-    g.init(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) g.add_edge(i, j);
+    UG g = complete_graph(n);
     for (const auto& p : non_edges) g.remove_edge(p.first, p.second);
     return g;
 }
@@ -934,41 +925,14 @@ TEST(CliqueXrdLastVertex, UpdateAndMinimum) {
 // ---------------------------------------------------------------------------------------------
 // Soundness on random formulas
 
-/// Maximum clique among vertices off..off+m-1 (m <= 64), by plain branch and bound; mask bit i
-/// stands for vertex off + i.
-struct Omega {
-    std::vector<std::uint64_t> adj;
-    int best = 0;
-    Omega(const UG& g, int off, int m) : adj(m, 0) {
-        for (int i = 0; i < m; ++i)
-            for (int j = 0; j < m; ++j)
-                if (g.is_edge(off + i, off + j)) adj[i] |= std::uint64_t(1) << j;
-    }
-    void grow(std::uint64_t cand, int size) {
-        if (cand == 0) {
-            best = std::max(best, size);
-            return;
-        }
-        if (size + __builtin_popcountll(cand) <= best) return;
-        const int v = __builtin_ctzll(cand);
-        grow(cand & adj[v], size + 1);
-        grow(cand & ~(std::uint64_t(1) << v), size);
-    }
-    int of(std::uint64_t mask) {
-        best = 0;
-        grow(mask, 0);
-        return best;
-    }
-};
-
-/// The vertices of classes 1..num_isets, as an Omega mask.
+/// The vertices off..off+m-1 of classes 1..num_isets.
 template <class X>
-std::uint64_t formula_vertices(const X& s, int off, int m) {
-    std::uint64_t mask = 0;
+ReferenceClique::Set formula_vertices(const X& s, int off, int m) {
+    ReferenceClique::Set vertices;
     for (int c = 1; c <= s.num_isets; ++c)
         for (int i = 0; i < m; ++i)
-            if (s.isets[c].bb.is_bit_set(off + i)) mask |= std::uint64_t(1) << i;
-    return mask;
+            if (s.isets[c].bb.is_bit_set(off + i)) vertices.set(static_cast<std::size_t>(off + i));
+    return vertices;
 }
 
 /// Greedy colouring of vertices off..off+m-1 from the lowest one, as the bound routines colour.
@@ -1017,7 +981,7 @@ void random_pass(unsigned seed, bool narrow, Tally& t, V& answers) {
     if (K < 2) return;
     Rig<X128> r(g);
     X128& s = *r.x;
-    Omega om(r.g, off, m);
+    ReferenceClique om(r.g);
     const int room = rng() % 4 == 0 ? static_cast<int>(rng() % 4) : -1;
     if (room >= 0) s.virtual_limit = s.next_virtual + room;
     const int k0 = 1 + static_cast<int>(rng() % (K - 1));

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
-#include <random>
 #include <vector>
 
 #include "bitsets/bbintrin.h"
@@ -46,7 +45,6 @@ namespace {
 using UG = Ugraph<BBIntrin>;
 using Search = CliqueXRD<UG, 320>;
 
-
 CLQParam params(int initial_lb) {
     CLQParam p;
     p.alg = 1007;
@@ -69,8 +67,7 @@ void start_run_record() {
 // copy.
 TEST(CliqueXrdSearchAllocation, SearchStepsAllocateNothing) {
     if (!VARDOK_COUNTING_NEW) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
-    const int saved = Logger::predefined_type;
-    Logger::predefined_type = -1;
+    LogThreshold quiet;
     for (unsigned seed : {3u, 4u}) {
         SCOPED_TRACE(seed);
         const UG original = random_graph(150, 0.8, seed);
@@ -108,7 +105,6 @@ TEST(CliqueXrdSearchAllocation, SearchStepsAllocateNothing) {
         EXPECT_EQ(allocations, 0u);
         proof.tear_down(false);
     }
-    Logger::predefined_type = saved;
 }
 
 }  // namespace

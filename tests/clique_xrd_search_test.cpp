@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cfloat>
 #include <cstdint>
 #include <ctime>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,71 +26,6 @@ namespace {
 using UG = Ugraph<BBIntrin>;
 using V = std::vector<int>;
 using Callback = std::function<bool(const std::vector<int>&)>;
-
-/// Silences the console for the noisy tests; the line tests turn it back on.
-struct Quiet {
-    int saved = Logger::predefined_type;
-    explicit Quiet(int level = -1) { Logger::predefined_type = level; }
-    ~Quiet() { Logger::predefined_type = saved; }
-};
-
-
-
-UG complete_graph(int n) {
-    UG g;
-    g.init(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) g.add_edge(i, j);
-    return g;
-}
-
-/// Reference maximum clique size (up to 256 vertices): branch and bound in the classic
-/// colour-sorted form. P is coloured greedily, class after class from the lowest vertex (any
-/// proper colouring bounds a clique), and the vertices are branched on from the highest colour
-/// down, each pruned by its colour number.
-struct Reference {
-    using Set = std::bitset<256>;
-    std::vector<Set> adj;
-    int best = 0;
-
-    explicit Reference(const UG& g) : adj(static_cast<std::size_t>(g.number_of_vertices())) {
-        for (int i = 0; i < g.number_of_vertices(); ++i)
-            for (int j = 0; j < g.number_of_vertices(); ++j)
-                if (g.is_edge(i, j)) adj[static_cast<std::size_t>(i)].set(static_cast<std::size_t>(j));
-    }
-
-    void expand(int size, Set P) {
-        V order, colour;
-        Set U = P;
-        for (int k = 1; U.any(); ++k) {
-            for (Set Q = U; Q.any();) {
-                const std::size_t v = Q._Find_first();
-                Q.reset(v);
-                Q &= ~adj[v];
-                U.reset(v);
-                order.push_back(static_cast<int>(v));
-                colour.push_back(k);
-            }
-        }
-        for (std::size_t i = order.size(); i-- > 0;) {
-            if (size + colour[i] <= best) return;
-            const auto v = static_cast<std::size_t>(order[i]);
-            const Set R = P & adj[v];
-            if (R.none())
-                best = std::max(best, size + 1);
-            else
-                expand(size + 1, R);
-            P.reset(v);
-        }
-    }
-    static int omega(const UG& g) {
-        Reference r(g);
-        Set all;
-        for (int i = 0; i < g.number_of_vertices(); ++i) all.set(static_cast<std::size_t>(i));
-        r.expand(0, all);
-        return r.best;
-    }
-};
 
 void reset_run_record(double time_limit = DBL_MAX) {
     all_info.reset_preproc_info();
@@ -145,7 +78,8 @@ Solve solve(const UG& original, clqo::init_order_t order, bool with_callback = t
     }
     EXPECT_FALSE(clq.search_failed);
     EXPECT_FALSE(all_info.time_out);
-    out.clique = clq.decode.decode_list(clq.res.solutions[0]);
+    EXPECT_FALSE(clq.res.solutions.empty());
+    if (!clq.res.solutions.empty()) out.clique = clq.decode.decode_list(clq.res.solutions[0]);
     out.size = static_cast<int>(clq.res.best);
     out.steps = clq.res.steps;
     EXPECT_EQ(out.size, clq.incumbent_size);
@@ -179,7 +113,7 @@ void expect_reports_rise_to_result(const UG& original, const Solve& s) {
 }
 
 TEST(CliqueXrdSearch, FindsTheMaximumCliqueOfRandomGraphs) {
-    Quiet quiet;
+    LogThreshold quiet;
     struct Case {
         int n;
         double density;
@@ -191,7 +125,7 @@ TEST(CliqueXrdSearch, FindsTheMaximumCliqueOfRandomGraphs) {
     for (const Case& c : cases) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
             const UG g = random_graph(c.n, c.density, seed * 7919u + static_cast<unsigned>(c.n));
-            const int omega = Reference::omega(g);
+            const int omega = reference_omega(g);
             for (clqo::init_order_t order : {clqo::NONE, clqo::MIN_WIDTH}) {
                 SCOPED_TRACE("n " + std::to_string(c.n) + " p " + std::to_string(c.density) + " seed " +
                              std::to_string(seed) + " order " + std::to_string(order));
@@ -203,33 +137,59 @@ TEST(CliqueXrdSearch, FindsTheMaximumCliqueOfRandomGraphs) {
     }
 }
 
+// The reference the searches answer to, against every vertex subset of small graphs: over the
+// whole graph and inside a set of vertices.
+TEST(ReferenceClique, AgreesWithEverySubset) {
+    std::mt19937 rng(4111);
+    for (int n : {1, 2, 7, 12, 16}) {
+        for (double p : {0.0, 0.3, 0.7, 1.0}) {
+            SCOPED_TRACE("n " + std::to_string(n) + " p " + std::to_string(p));
+            const UG g = random_graph(n, p, rng);
+            const std::uint32_t among = static_cast<std::uint32_t>(rng()) & ((1u << n) - 1);
+            int omega = 0, omega_among = 0;
+            for (std::uint32_t subset = 1; subset < (1u << n); ++subset) {
+                bool clique = true;
+                for (int u = 0; u < n && clique; ++u)
+                    for (int v = u + 1; v < n && clique; ++v)
+                        clique = !((subset >> u) & 1u) || !((subset >> v) & 1u) || g.is_edge(u, v);
+                if (!clique) continue;
+                const int size = __builtin_popcount(subset);
+                omega = std::max(omega, size);
+                if ((subset & ~among) == 0) omega_among = std::max(omega_among, size);
+            }
+            ReferenceClique reference(g);
+            EXPECT_EQ(reference.omega(), omega);
+            EXPECT_EQ(reference.of(ReferenceClique::Set(among)), omega_among);
+        }
+    }
+}
+
 TEST(CliqueXrdSearch, SmallerVirtualRangeInstanceAgrees) {
-    Quiet quiet;
+    LogThreshold quiet;
     for (unsigned seed = 11; seed <= 13; ++seed) {
         SCOPED_TRACE(seed);
         const UG g = random_graph(130, 0.8, seed);
         const Solve s = solve<128>(g, clqo::MIN_WIDTH);
-        EXPECT_EQ(s.size, Reference::omega(g));
+        EXPECT_EQ(s.size, reference_omega(g));
         expect_reports_rise_to_result(g, s);
     }
 }
 
 // The weighted-graph instance searches the Ugraph it holds; weights play no part.
 TEST(CliqueXrdSearch, WeightedGraphInstanceSearchesItsUgraph) {
-    Quiet quiet;
+    LogThreshold quiet;
     using GW = Graph_W<UG, double>;
     for (unsigned seed = 21; seed <= 22; ++seed) {
         SCOPED_TRACE(seed);
         const UG plain = random_graph(100, 0.7, seed);
-        GW g;
-        g.init(plain.number_of_vertices(), 1.0);
-        g.g = plain;
+        GW g = vertex_weighted(plain);
         reset_run_record();
         CliqueXRD<GW, 128> clq(g, params(clqo::MIN_WIDTH));
         ASSERT_EQ(clq.set_up(), 0);
         start_search_timers();
         EXPECT_EQ(clq.run_non_unrolled(Callback()), 0);
-        EXPECT_EQ(clq.incumbent_size, Reference::omega(plain));
+        EXPECT_EQ(clq.incumbent_size, reference_omega(plain));
+        ASSERT_FALSE(clq.res.solutions.empty());
         EXPECT_TRUE(qfunc::is_clique(plain, clq.decode.decode_list(clq.res.solutions[0])));
         clq.tear_down(true);
     }
@@ -238,7 +198,7 @@ TEST(CliqueXrdSearch, WeightedGraphInstanceSearchesItsUgraph) {
 // From a seed of size L, root vertex s-1 is searched among 0..s-2 and closes the clique of size
 // s: the root vertex first, then the others in decreasing order. One report per size L+1..n.
 TEST(CliqueXrdSearch, CompleteGraphReportsOneIncumbentPerRootVertex) {
-    Quiet quiet;
+    LogThreshold quiet;
     for (int n : {2, 10, 70}) {
         SCOPED_TRACE(n);
         const UG g = complete_graph(n);
@@ -257,7 +217,7 @@ TEST(CliqueXrdSearch, CompleteGraphReportsOneIncumbentPerRootVertex) {
 
 // The callback's clique does not depend on the result record keeping a copy.
 TEST(CliqueXrdSearch, ResultKeepingNoSolutionsStillReportsEachClique) {
-    Quiet quiet;
+    LogThreshold quiet;
     UG g = complete_graph(4);
     reset_run_record();
     CliqueXRD<UG, 320> clq(g, params(clqo::NONE));
@@ -277,7 +237,7 @@ TEST(CliqueXrdSearch, ResultKeepingNoSolutionsStillReportsEachClique) {
 }
 
 TEST(CliqueXrdSearch, EmptyCallbackSearchesTheSameTree) {
-    Quiet quiet;
+    LogThreshold quiet;
     const UG g = random_graph(100, 0.7, 2024);
     const Solve with = solve(g, clqo::MIN_WIDTH, true);
     const Solve without = solve(g, clqo::MIN_WIDTH, false);
@@ -289,7 +249,7 @@ TEST(CliqueXrdSearch, EmptyCallbackSearchesTheSameTree) {
 
 // Triangle, seed clique of one vertex: root vertex 1 closes {1, 0}, root vertex 2 closes {2, 1, 0}.
 TEST(CliqueXrdSearch, WritesItsLinesAtSetUpAndAtEachIncumbent) {
-    Quiet loud(2);
+    LogThreshold loud(2);
     UG g = complete_graph(3);
     reset_run_record();
     CliqueXRD<UG, 320> clq(g, params(clqo::NONE));
@@ -318,7 +278,7 @@ TEST(CliqueXrdSearch, WritesItsLinesAtSetUpAndAtEachIncumbent) {
         EXPECT_GE(std::stod(secs), 0.0) << secs;
     }
     EXPECT_EQ(all_info.w, 3);
-    EXPECT_EQ(clq.res.solutions.size(), 1u);
+    ASSERT_EQ(clq.res.solutions.size(), 1u);
     EXPECT_EQ(clq.res.solutions[0], (V{2, 1, 0}));
     // Row 0 of the colour labels records the incumbent at each root vertex that raised it.
     EXPECT_EQ(clq.color_labels[0][0], 1);
@@ -328,7 +288,7 @@ TEST(CliqueXrdSearch, WritesItsLinesAtSetUpAndAtEachIncumbent) {
 }
 
 TEST(CliqueXrdSearch, TimeLimitStopsAtTheHundredthStepKeepingAValidClique) {
-    Quiet loud(2);
+    LogThreshold loud(2);
     UG g = random_graph(200, 0.8, 77);
     const UG original(g);
     reset_run_record(0.0);
@@ -351,6 +311,7 @@ TEST(CliqueXrdSearch, TimeLimitStopsAtTheHundredthStepKeepingAValidClique) {
     EXPECT_EQ(out.back(),
               "exiting on time out-CliqueXRD<Graph_t, MAXNC>::"
               "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(...)");
+    ASSERT_FALSE(clq.res.solutions.empty());
     const V best = clq.decode.decode_list(clq.res.solutions[0]);
     EXPECT_EQ(static_cast<int>(best.size()), clq.incumbent_size);
     EXPECT_TRUE(qfunc::is_clique(original, best));
@@ -359,7 +320,7 @@ TEST(CliqueXrdSearch, TimeLimitStopsAtTheHundredthStepKeepingAValidClique) {
 
 // K5 from a seed of one vertex takes fewer than 100 steps: the limit is never looked at.
 TEST(CliqueXrdSearch, ShortSearchNeverChecksTheTimeLimit) {
-    Quiet quiet;
+    LogThreshold quiet;
     UG g = complete_graph(5);
     reset_run_record(0.0);
     CliqueXRD<UG, 320> clq(g, params(clqo::NONE));
@@ -376,7 +337,7 @@ TEST(CliqueXrdSearch, ShortSearchNeverChecksTheTimeLimit) {
 }
 
 TEST(CliqueXrdSearch, NumbersWithoutASearchRunNothingAndFail) {
-    Quiet loud(2);
+    LogThreshold loud(2);
     struct Case {
         int alg;
         const char* line;   // nullptr: nothing is written
@@ -416,7 +377,7 @@ TEST(CliqueXrdSearch, NumbersWithoutASearchRunNothingAndFail) {
 // Both inconsistencies are reached by driving the bound routine by hand: a search never meets
 // them. Neither ends the process.
 TEST(CliqueXrdSearch, BoundRoutineInconsistenciesAreReportedNotFatal) {
-    Quiet loud(2);
+    LogThreshold loud(2);
     UG g = random_graph(20, 0.5, 3);
     g.add_edge(4, 9);
     reset_run_record();
@@ -469,7 +430,7 @@ TEST(CliqueXrdSearch, BoundRoutineInconsistenciesAreReportedNotFatal) {
 // failure is planted: every class already holds the first virtual node of a pass, so the first
 // enlargement finds it there.
 TEST(CliqueXrdSearch, InconsistencyInAPassUnwindsTheSearch) {
-    Quiet quiet;
+    LogThreshold quiet;
     UG g = random_graph(120, 0.7, 9);
     reset_run_record();
     CliqueXRD<UG, 320> clq(g, params(clqo::MIN_WIDTH));

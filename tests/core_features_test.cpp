@@ -11,6 +11,7 @@
 #include <pcl/search/kdtree.h>
 
 #include "core/Features.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -255,32 +256,13 @@ TEST_F(FPFHFeatureExtractorTest, RefusedInputsGiveNoDescriptors)
     }
 }
 
-class PerformanceLines : public el::LogDispatchCallback {
-public:
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> captured;
-        return captured;
-    }
-
-protected:
-    void handle(const el::LogDispatchData* data) override
-    {
-        const el::LogMessage* message = data->logMessage();
-        if (message->logger()->id() == "performance" && message->level() == el::Level::Info)
-            lines().push_back(message->message());
-    }
-};
-
 TEST_F(FPFHFeatureExtractorTest, TimesTheExtractionAndTheResolutionOnThePerformanceLogger)
 {
-    PerformanceLines::lines().clear();
-    el::Helpers::installLogDispatchCallback<PerformanceLines>("PerformanceLines");
+    ElCapture log;
     extractor.extractFeatures(cloud, nullptr, normals);
-    el::Helpers::uninstallLogDispatchCallback<PerformanceLines>("PerformanceLines");
 
     // The resolution scope is nested, so it reports first.
-    const auto& lines = PerformanceLines::lines();
+    const std::vector<std::string> lines = log.messages("performance", el::Level::Info);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("[IFeatureExtractor::computeCloudResolution()]"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("[FPFHFeatureExtractor::extractFeatures()]"), std::string::npos) << lines[1];

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/impl/Graph.hpp"
+#include "tests/support.h"
 
 namespace {
 
@@ -22,52 +23,13 @@ using Weighted = vardok::WeightedGraphGenerator<pcl::PointXYZI, pcl::FPFHSignatu
 using Cloud = pcl::PointCloud<pcl::PointXYZI>;
 using Features = pcl::PointCloud<pcl::FPFHSignature33>;
 
-struct LogRecord {
-    el::Level level;
-    std::string logger;
-    std::string message;
-    std::string func;
-};
-
-class LogCapture : public el::LogDispatchCallback {
-public:
-    static std::vector<LogRecord>* sink;
-
-protected:
-    void handle(const el::LogDispatchData* data) override {
-        const el::LogMessage* m = data->logMessage();
-        if (sink != nullptr) sink->push_back({m->level(), m->logger()->id(), m->message(), m->func()});
-    }
-};
-std::vector<LogRecord>* LogCapture::sink = nullptr;
-
-// Records what the generators write on "default" and keeps it off the console; the logger's
-// configuration is put back afterwards.
+// Records what the generators write and keeps it off the console.
 class GraphGeneratorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = *el::Loggers::getLogger("default")->configurations();
-        el::Loggers::reconfigureLogger("default", el::ConfigurationType::ToStandardOutput, "false");
-        LogCapture::sink = &records;
-        el::Helpers::installLogDispatchCallback<LogCapture>("GraphGeneratorTest");
-    }
-    void TearDown() override {
-        el::Helpers::uninstallLogDispatchCallback<LogCapture>("GraphGeneratorTest");
-        LogCapture::sink = nullptr;
-        el::Loggers::reconfigureLogger("default", saved_);
-    }
+    std::vector<std::string> messages(el::Level level) const { return log.messages(level); }
 
-    std::vector<std::string> messages(el::Level level) const {
-        std::vector<std::string> out;
-        for (const LogRecord& r : records)
-            if (r.level == level) out.push_back(r.message);
-        return out;
-    }
-
-    std::vector<LogRecord> records;
-
-private:
-    el::Configurations saved_;
+    ElCapture log;
+    std::vector<ElRecord>& records = log.records;
 };
 
 Cloud::Ptr cloud(const std::vector<std::vector<float>>& xyz) {
@@ -278,10 +240,10 @@ TEST_F(GraphGeneratorTest, SimpleFullPairingIsSourceMajorAndSharesNoPointAlongAn
     pcl::CorrespondencesPtr vertices(new pcl::Correspondences);
     ugraph g = generator.generate(sourceTriangle(), targetTriangle(), nullptr, nullptr, vertices);
 
-    expectTriangleGraph(g, *vertices);
+    ASSERT_NO_FATAL_FAILURE(expectTriangleGraph(g, *vertices));
     for (const pcl::Correspondence& c : *vertices) EXPECT_EQ(c.distance, 0.0f);
     EXPECT_EQ(g.n_edges, 6u);  // the generator fills the cache
-    EXPECT_EQ(generator.graph.number_of_vertices(), 12);
+    ASSERT_EQ(generator.graph.number_of_vertices(), 12);
     EXPECT_EQ(generator.graph.rows[0].get_bitstring()[0], g.rows[0].get_bitstring()[0]);
 
     EXPECT_EQ(messages(el::Level::Debug),
@@ -293,7 +255,7 @@ TEST_F(GraphGeneratorTest, SimpleFullPairingIsSourceMajorAndSharesNoPointAlongAn
                                                                     "Graph generated with 12 vertices and 6 edges."}));
     EXPECT_TRUE(messages(el::Level::Warning).empty());
     ASSERT_EQ(records.size(), 4u);
-    for (const LogRecord& r : records) EXPECT_EQ(r.logger, "default");
+    for (const ElRecord& r : records) EXPECT_EQ(r.logger, "default");
     EXPECT_NE(records[0].func.find("SimpleGraphGenerator"), std::string::npos);
     EXPECT_NE(records[0].func.find("generate"), std::string::npos);
     EXPECT_NE(records[1].func.find("computeVertices"), std::string::npos);
@@ -308,7 +270,7 @@ TEST_F(GraphGeneratorTest, WeightedFullPairingWeighsEveryCandidate1000) {
     pcl::CorrespondencesPtr vertices(new pcl::Correspondences);
     const ugraph_w g = generator.generate(sourceTriangle(), targetTriangle(), nullptr, nullptr, vertices);
 
-    expectTriangleGraph(g.g, *vertices);
+    ASSERT_NO_FATAL_FAILURE(expectTriangleGraph(g.g, *vertices));
     for (const pcl::Correspondence& c : *vertices) EXPECT_EQ(c.distance, 1000.0f);
     EXPECT_EQ(g.weights(), std::vector<double>(12, 1000.0));
     EXPECT_EQ(generator.graph.weights(), std::vector<double>(12, 1000.0));
@@ -479,7 +441,10 @@ TEST_F(GraphGeneratorTest, TooFewSourceDescriptorsSkipEveryTargetDescriptor) {
                   "Not enough neighbors found for keypoint 0. Expected 4, found 3. Skipping this keypoint.",
                   "Not enough neighbors found for keypoint 1. Expected 4, found 3. Skipping this keypoint.",
                   "No vertices found in the graph. Returning an empty graph."}));
-    EXPECT_EQ(messages(el::Level::Debug).back(), "Generated graph with 0 vertices.");
+    const std::vector<std::string> debug = messages(el::Level::Debug);
+    ASSERT_FALSE(debug.empty());
+    EXPECT_EQ(debug.back(), "Generated graph with 0 vertices.");
+    ASSERT_GE(records.size(), 2u);
     EXPECT_NE(records[1].func.find("computeVertices"), std::string::npos);
 }
 

@@ -20,6 +20,7 @@
 #include <Eigen/Geometry>
 
 #include "graph/common.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -87,26 +88,6 @@ struct EmptyExtractor : vardok::IFeatureExtractor<P, F> {
         return FeatureCloudPtr(new Features);
     }
 };
-
-struct LogRecord {
-    el::Level level;
-    std::string logger;
-    std::string message;
-    std::string file;
-    std::string func;
-};
-
-class LogCapture : public el::LogDispatchCallback {
-public:
-    static std::vector<LogRecord>* sink;
-
-protected:
-    void handle(const el::LogDispatchData* data) override {
-        const el::LogMessage* m = data->logMessage();
-        if (sink != nullptr) sink->push_back({m->level(), m->logger()->id(), m->message(), m->file(), m->func()});
-    }
-};
-std::vector<LogRecord>* LogCapture::sink = nullptr;
 
 struct Components {
     std::shared_ptr<vardok::IKeypointDetector<P>> detector = std::make_shared<vardok::ISSKeypointDetector<P>>();
@@ -179,36 +160,13 @@ double translation_error(const Eigen::Matrix4f& estimate, const Eigen::Affine3f&
     return static_cast<double>((estimate.block<3, 1>(0, 3) - truth.translation()).norm());
 }
 
-/// Records what the pipeline writes on "default" and "performance" and keeps it off the console;
-/// both loggers get their configuration back afterwards.
+/// Records what the pipeline writes on "default" and "performance" and keeps it off the console.
 class RegistrationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* id : {"default", "performance"}) {
-            el::Logger* logger = el::Loggers::getLogger(id);
-            saved_.push_back(*logger->configurations());
-            el::Loggers::reconfigureLogger(id, el::ConfigurationType::ToStandardOutput, "false");
-        }
-        LogCapture::sink = &records;
-        el::Helpers::installLogDispatchCallback<LogCapture>("RegistrationTest");
-    }
-    void TearDown() override {
-        el::Helpers::uninstallLogDispatchCallback<LogCapture>("RegistrationTest");
-        LogCapture::sink = nullptr;
-        el::Loggers::reconfigureLogger("default", saved_[0]);
-        el::Loggers::reconfigureLogger("performance", saved_[1]);
-    }
-
     std::vector<std::string> messages(const std::string& logger, el::Level level) const {
-        std::vector<std::string> out;
-        for (const LogRecord& r : records)
-            if (r.logger == logger && r.level == level) out.push_back(r.message);
-        return out;
+        return log.messages(logger, level);
     }
-    bool logged(el::Level level, const std::string& text) const {
-        const std::vector<std::string> m = messages("default", level);
-        return std::find(m.begin(), m.end(), text) != m.end();
-    }
+    bool logged(el::Level level, const std::string& text) const { return log.logged(level, text); }
     /// Names of the timed scopes that reported their time.
     std::vector<std::string> timed_scopes() const {
         std::vector<std::string> out;
@@ -227,11 +185,9 @@ protected:
         return "(no runtime_error)";
     }
 
-    std::vector<LogRecord> records;
+    ElCapture log;
+    std::vector<ElRecord>& records = log.records;
     Components parts;
-
-private:
-    std::vector<el::Configurations> saved_;
 };
 
 TEST_F(RegistrationTest, ConstructionRefusesTheFirstNullComponentAndLeavesTheSolverAlone) {
@@ -350,7 +306,7 @@ TEST_F(RegistrationTest, SettersLogTheirCountAndTakeOnlyTheFirstColumns) {
                                         "Source normals set with 1 normals.", "Target normals set with 2 normals.",
                                         "Source keypoints set with 5 points.", "Target keypoints set with 6 points.",
                                         "Source features set with 7 features.", "Target features set with 8 features."}));
-    for (const LogRecord& r : records) {
+    for (const ElRecord& r : records) {
         EXPECT_NE(r.file.find("core/impl/Registration.hpp"), std::string::npos);
         EXPECT_NE(r.func.find("vardok::Registration<PointT, FeatureT, GraphT>::set"), std::string::npos) << r.func;
     }
@@ -550,6 +506,7 @@ TEST_F(RegistrationTest, SmallRegistrationRecoversTheMotionAndReportsItsStages) 
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::compute()"), 1);
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::computeGraph()"), 1);
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::computeNormals()"), 0);
+    ASSERT_FALSE(scopes.empty());
     EXPECT_EQ(scopes.back(), "Registration::compute()");
     EXPECT_EQ(reg->getRegistrationResults().size(),
               static_cast<std::size_t>(std::count(scopes.begin(), scopes.end(),
@@ -825,12 +782,7 @@ TEST_F(RegistrationTest, SharedSolverReportsToTheRunningObjectOnly) {
     second.reset();
     third.reset();
     EXPECT_FALSE(parts.solver->callback);
-    const ugraph g = [] {
-        ugraph out;
-        out.init(3);
-        out.add_edge(0, 1);
-        return out;
-    }();
+    const ugraph g = graph_of(3, {{0, 1}});
     EXPECT_EQ(parts.solver->solve(g), vardok::Success);
     EXPECT_EQ(parts.solver->clique.size(), 2u);
 }

@@ -8,11 +8,9 @@
 #include <cmath>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,63 +32,17 @@ using vardok::DefaultCliqueSolver;
 using UG = Ugraph<BBIntrin>;
 using V = std::vector<int>;
 
-/// Collects the Logger's lines, colour codes removed; the console still gets them.
-class LoggerLines {
-public:
-    LoggerLines() {
-        Logger::string_stream.str("");
-        Logger::use_string_stream = true;
-    }
-    ~LoggerLines() {
-        Logger::use_string_stream = false;
-        Logger::string_stream.str("");
-    }
-    std::vector<std::string> lines() const { return plain_lines(Logger::string_stream.str()); }
-    bool has(const std::string& text) const {
-        for (const std::string& l : lines())
-            if (l == text) return true;
-        return false;
-    }
-    int count_prefix(const std::string& prefix) const {
-        int k = 0;
-        for (const std::string& l : lines()) k += l.rfind(prefix, 0) == 0 ? 1 : 0;
-        return k;
-    }
-};
-
-UG graph_of(int n, const std::vector<std::pair<int, int>>& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-
-/// Size of a largest clique by trying every subset; small graphs only.
-int brute_force_omega(const UG& g) {
-    const int n = g.number_of_vertices();
-    int best = 0;
-    for (std::uint32_t mask = 1; mask < (1u << n); ++mask) {
-        V members;
-        for (int v = 0; v < n; ++v)
-            if (mask & (1u << v)) members.push_back(v);
-        if (static_cast<int>(members.size()) > best && qfunc::is_clique(g, members))
-            best = static_cast<int>(members.size());
-    }
-    return best;
-}
-
 /// 12 vertices: the 5-clique {3, 6, 8, 10, 11} among uneven degrees, so that both degree
 /// orderings move it; a 4-clique {0, 1, 2, 4} and a tail keep the search busy. omega = 5.
 UG fixture_graph() {
-    std::vector<std::pair<int, int>> edges;
+    Edges edges;
     const V five = {3, 6, 8, 10, 11};
     for (std::size_t i = 0; i < five.size(); ++i)
         for (std::size_t j = i + 1; j < five.size(); ++j) edges.push_back({five[i], five[j]});
     const V four = {0, 1, 2, 4};
     for (std::size_t i = 0; i < four.size(); ++i)
         for (std::size_t j = i + 1; j < four.size(); ++j) edges.push_back({four[i], four[j]});
-    for (auto e : std::vector<std::pair<int, int>>{{4, 5}, {5, 7}, {7, 9}, {9, 3}, {2, 6}, {0, 11}, {1, 5}})
+    for (auto e : Edges{{4, 5}, {5, 7}, {7, 9}, {9, 3}, {2, 6}, {0, 11}, {1, 5}})
         edges.push_back(e);
     return graph_of(12, edges);
 }
@@ -190,7 +142,7 @@ TEST(DefaultCliqueSolver, RefusesBadOptionNumbersFirstBadOneOnly) {
         int calls = 0;
         solver.callback = [&calls](const V&) { return ++calls > 0; };
 
-        LoggerLines log;
+        LogCapture log;
         try {
             solver.solve(g);
             ADD_FAILURE() << "no exception";
@@ -208,7 +160,7 @@ TEST(DefaultCliqueSolver, RefusesBadOptionNumbersFirstBadOneOnly) {
 
 TEST(DefaultCliqueSolver, DefaultsRunVariant1007AndFindAMaximumClique) {
     const UG g = fixture_graph();
-    ASSERT_EQ(brute_force_omega(g), 5);
+    ASSERT_EQ(reference_omega(g), 5);
     DefaultCliqueSolver<UG> solver;
 
     testing::internal::CaptureStdout();
@@ -237,7 +189,7 @@ TEST(DefaultCliqueSolver, VerboseReportsParametersAndTheClique) {
     g.set_name("fixture");
     DefaultCliqueSolver<UG> solver;
     solver.clique_params.verbose = true;
-    LoggerLines log;
+    LogCapture log;
     ASSERT_EQ(solver.solve(g), vardok::Success);
 
     const std::vector<std::string> lines = log.lines();
@@ -281,7 +233,7 @@ TEST(DefaultCliqueSolver, UnopenableLogPathIsReportedAndTheSolveGoesOn) {
     const std::string path = temp_path("no_such_folder") + "/stats.log";
     DefaultCliqueSolver<UG> solver;
     solver.clique_params.log_path = path;
-    LoggerLines log;
+    LogCapture log;
     EXPECT_EQ(solver.solve(fixture_graph()), vardok::Success);
     EXPECT_TRUE(log.has("cannot open log file- runCLQ::clique(...)"));
     EXPECT_EQ(solver.clique.size(), 5u);
@@ -297,7 +249,7 @@ TEST(DefaultCliqueSolver, StatisticsGoOnlyToRegularFiles) {
         SCOPED_TRACE(path);
         DefaultCliqueSolver<UG> solver;
         solver.clique_params.log_path = path;
-        LoggerLines log;
+        LogCapture log;
         EXPECT_EQ(solver.solve(fixture_graph()), vardok::Success);
         EXPECT_TRUE(log.has("cannot open log file- runCLQ::clique(...)"));
         EXPECT_EQ(solver.clique.size(), 5u);
@@ -339,7 +291,7 @@ TEST(DefaultCliqueSolver, SearchNeedingMoreMemoryThanAvailableIsRefusedBeforeSet
         SCOPED_TRACE(testing::Message() << "ordering " << ordering);
         DefaultCliqueSolver<UG> solver;
         solver.clique_params.ordering = ordering;
-        LoggerLines log;
+        LogCapture log;
         if (ordering == 0) {
             EXPECT_EQ(solver.solve(g), vardok::Success);
             continue;
@@ -398,11 +350,7 @@ TEST(DefaultCliqueSolver, CallbackGetsEveryIncumbentAndTheFinalCliqueInTheCaller
 // variant, ordering or tabu search that is unavailable never passes for an answer.
 TEST(DefaultCliqueSolver, EveryOptionCombinationAnswersOrFailsOpenly) {
     const UG g = random_graph(40, 0.5, 11);
-    const int omega = [&] {
-        DefaultCliqueSolver<UG> reference;
-        EXPECT_EQ(reference.solve(g), vardok::Success);
-        return static_cast<int>(reference.clique.size());
-    }();
+    const int omega = reference_omega(g);
     for (int algorithm : {1, 2, 3})
         for (int ordering : {0, 1, 2, 3, 4})
             for (int amts : {0, 1}) {
@@ -438,7 +386,7 @@ TEST(DefaultCliqueSolver, GraphWithoutVerticesFailsWithoutEndingTheProcess) {
     DefaultCliqueSolver<UG> solver;
     int calls = 0;
     solver.callback = [&calls](const V&) { return ++calls > 0; };
-    LoggerLines log;
+    LogCapture log;
     EXPECT_EQ(solver.solve(UG()), vardok::Failure);
     EXPECT_TRUE(solver.clique.empty());
     EXPECT_EQ(calls, 0);
@@ -456,7 +404,7 @@ TEST(DefaultCliqueSolver, TimeLimitGivesStatusOneWithTheBestCliqueSoFar) {
     int calls = 0;
     solver.callback = [&calls](const V&) { return ++calls > 0; };
 
-    LoggerLines log;
+    LogCapture log;
     EXPECT_EQ(solver.solve(g), vardok::TimeOut);
     EXPECT_TRUE(log.has("TIME OUT"));
     EXPECT_FALSE(solver.clique.empty());
@@ -464,7 +412,9 @@ TEST(DefaultCliqueSolver, TimeLimitGivesStatusOneWithTheBestCliqueSoFar) {
     EXPECT_GE(calls, 1);
     const std::vector<std::string> lines = file_lines(path);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(fields(lines[0]).at(18), "1");
+    const std::vector<std::string> f = fields(lines[0]);
+    ASSERT_GT(f.size(), 18u);
+    EXPECT_EQ(f[18], "1");
     std::remove(path.c_str());
 }
 
@@ -484,7 +434,7 @@ TEST(DefaultCliqueSolver, CliqueFoundBySetUpIsReportedLikeASearchedOne) {
         calls.push_back(c);
         return true;
     };
-    LoggerLines log;
+    LogCapture log;
     EXPECT_EQ(solver.solve(g), vardok::Success);
     EXPECT_EQ(solver.clique.size(), 1u);
     ASSERT_EQ(calls.size(), 1u);

@@ -99,7 +99,7 @@ TEST(RegistrationResultTest, SettersStoreAndGettersHandOutCopies) {
     Eigen::Matrix4f copy = r.getTransformation();
     copy(0, 0) = -5.0f;
     EXPECT_EQ(r.getCliqueVertices(), (std::vector<int>{4, 1, 9}));
-    EXPECT_EQ(r.getCliqueMatchSet().size(), 2u);
+    ASSERT_EQ(r.getCliqueMatchSet().size(), 2u);
     EXPECT_EQ(r.getCliqueMatchSet()[0].index_query, 3);
     EXPECT_EQ(r.getTransformation()(0, 0), 1.0f);
 

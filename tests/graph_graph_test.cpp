@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "bitsets/bbintrin.h"
 #include "graph/graph.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -20,34 +20,6 @@ typedef Graph<BBIntrin> DG;
 
 const std::string RED = "\x1b[1;31m";
 const std::string RESET = "\x1b[0m";
-
-template <class G>
-G make_graph(int n, const std::vector<std::pair<int, int>>& edges) {
-    G g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-BBIntrin make_set(int n_bits, const std::vector<int>& members) {
-    BBIntrin s(n_bits, true);
-    for (int v : members) s.set_bit(v);
-    return s;
-}
-
-template <class G>
-G random_graph(int n, double p, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::bernoulli_distribution coin(p);
-    G g;
-    g.init(n);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (i != j && (std::is_same<G, DG>::value || i < j) && coin(gen)) g.add_edge(i, j);
-        }
-    }
-    return g;
-}
 
 // Rows must never hold bits at or beyond n_vertices (the searches AND whole blocks).
 void expect_rows_clean(const DG& g) {
@@ -78,7 +50,7 @@ TEST(GraphInit, SizesRowsAndBlocks) {
 }
 
 TEST(GraphInit, ReinitDropsEdgesAndKeepsName) {
-    UG g = make_graph<UG>(5, {{0, 1}, {3, 4}});
+    UG g = graph_of<UG>(5, {{0, 1}, {3, 4}});
     g.set_name("g");
     ASSERT_EQ(g.init(3), 0);
     EXPECT_EQ(g.n_edges, 0u);
@@ -88,7 +60,7 @@ TEST(GraphInit, ReinitDropsEdgesAndKeepsName) {
 }
 
 TEST(GraphInit, NegativeSizeFailsAndLeavesNoVertices) {
-    UG g = make_graph<UG>(5, {{0, 1}});
+    UG g = graph_of<UG>(5, {{0, 1}});
     testing::internal::CaptureStdout();
     EXPECT_EQ(g.init(-1), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), RED + "memory for graph not allocated-Graph<T>::init" + RESET + "\n");
@@ -100,7 +72,7 @@ TEST(GraphInit, NegativeSizeFailsAndLeavesNoVertices) {
 // 2^31 - 1 vertices need about 5e17 bytes of rows: refused up front, not left to the kernel's
 // out-of-memory killer one row at a time.
 TEST(GraphInit, SizeBeyondThePhysicalMemoryFails) {
-    UG g = make_graph<UG>(5, {{0, 1}});
+    UG g = graph_of<UG>(5, {{0, 1}});
     testing::internal::CaptureStdout();
     EXPECT_EQ(g.init(std::numeric_limits<int>::max()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), RED + "memory for graph not allocated-Graph<T>::init" + RESET + "\n");
@@ -108,7 +80,7 @@ TEST(GraphInit, SizeBeyondThePhysicalMemoryFails) {
 }
 
 TEST(GraphTexts, SetNameEmptiesAuxTextAndResetEmptiesAll) {
-    UG g = make_graph<UG>(3, {{0, 1}});
+    UG g = graph_of<UG>(3, {{0, 1}});
     g.aux_text = "aux";
     g.set_name("p3");
     EXPECT_EQ(g.name(), "p3");
@@ -124,21 +96,21 @@ TEST(GraphTexts, SetNameEmptiesAuxTextAndResetEmptiesAll) {
 }
 
 TEST(GraphEdges, UndirectedEdgeSetsBothRowsDirectedOnlyOne) {
-    UG u = make_graph<UG>(70, {{2, 66}});
+    UG u = graph_of<UG>(70, {{2, 66}});
     EXPECT_TRUE(u.is_edge(2, 66));
     EXPECT_TRUE(u.is_edge(66, 2));
     u.remove_edge(66, 2);
     EXPECT_FALSE(u.is_edge(2, 66));
     EXPECT_FALSE(u.is_edge(66, 2));
 
-    DG d = make_graph<DG>(70, {{2, 66}});
+    DG d = graph_of<DG>(70, {{2, 66}});
     EXPECT_TRUE(d.is_edge(2, 66));
     EXPECT_FALSE(d.is_edge(66, 2));
 }
 
 template <class G>
 void check_self_loops_ignored() {
-    G g = make_graph<G>(5, {{0, 1}});
+    G g = graph_of<G>(5, {{0, 1}});
     g.add_edge(3, 3);
     EXPECT_FALSE(g.is_edge(3, 3));
     EXPECT_EQ(g.n_edges, 1u);
@@ -153,7 +125,7 @@ TEST(GraphEdges, SelfLoopsChangeNothing) {
 }
 
 TEST(GraphEdges, CacheCountsRepeatsUntilFullCount) {
-    UG g = make_graph<UG>(2, {{0, 1}, {0, 1}});
+    UG g = graph_of<UG>(2, {{0, 1}, {0, 1}});
     EXPECT_EQ(g.number_of_edges(true), 2u);
     EXPECT_EQ(g.number_of_edges(false), 1u);
     EXPECT_EQ(g.number_of_edges(true), 1u);
@@ -161,7 +133,7 @@ TEST(GraphEdges, CacheCountsRepeatsUntilFullCount) {
 
 // Removing an edge that is not there must not move the cache (it used to wrap below 0).
 TEST(GraphEdges, RemovingAbsentEdgeKeepsCount) {
-    UG g = make_graph<UG>(3, {{0, 1}, {1, 2}});
+    UG g = graph_of<UG>(3, {{0, 1}, {1, 2}});
     g.remove_edge(0, 1);
     EXPECT_EQ(g.number_of_edges(true), 1u);
     g.remove_edge(0, 1);
@@ -178,7 +150,7 @@ TEST(GraphEdges, RemovingAbsentEdgeKeepsCount) {
     fresh.remove_edge(1, 3);
     EXPECT_EQ(fresh.number_of_edges(true), 0u);
 
-    DG d = make_graph<DG>(2, {{0, 1}});
+    DG d = graph_of<DG>(2, {{0, 1}});
     d.remove_edge(1, 0);  // the reverse arc is absent
     EXPECT_TRUE(d.is_edge(0, 1));
     EXPECT_EQ(d.number_of_edges(true), 1u);
@@ -189,7 +161,7 @@ TEST(GraphEdges, RemovingAbsentEdgeKeepsCount) {
 
 // An unknown cache (0) stays unknown when an edge goes, and the next lazy query counts.
 TEST(GraphEdges, RemovingWithUnknownCacheRecounts) {
-    UG g = make_graph<UG>(3, {{0, 1}, {1, 2}});
+    UG g = graph_of<UG>(3, {{0, 1}, {1, 2}});
     g.n_edges = 0;
     g.remove_edge(0, 1);
     EXPECT_EQ(g.n_edges, 0u);
@@ -197,26 +169,26 @@ TEST(GraphEdges, RemovingWithUnknownCacheRecounts) {
 }
 
 TEST(GraphDensity, ByClassAndSize) {
-    EXPECT_DOUBLE_EQ(make_graph<UG>(2, {{0, 1}}).density(), 1.0);
-    EXPECT_DOUBLE_EQ(make_graph<DG>(2, {{0, 1}}).density(), 0.5);
+    EXPECT_DOUBLE_EQ(graph_of<UG>(2, {{0, 1}}).density(), 1.0);
+    EXPECT_DOUBLE_EQ(graph_of<DG>(2, {{0, 1}}).density(), 0.5);
     // 3 edges of 4 * 3 / 2 = 6 pairs
-    EXPECT_DOUBLE_EQ(make_graph<UG>(4, {{0, 1}, {1, 2}, {0, 2}}).density(), 0.5);
+    EXPECT_DOUBLE_EQ(graph_of<UG>(4, {{0, 1}, {1, 2}, {0, 2}}).density(), 0.5);
     for (int n : {0, 1}) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(std::isnan(make_graph<UG>(n, {}).density()));
-        EXPECT_TRUE(std::isnan(make_graph<DG>(n, {}).density()));
+        EXPECT_TRUE(std::isnan(graph_of<UG>(n, {}).density()));
+        EXPECT_TRUE(std::isnan(graph_of<DG>(n, {}).density()));
     }
 }
 
 TEST(GraphEdgeCounts, SetQueriesOnTriangle) {
-    UG g = make_graph<UG>(4, {{0, 1}, {1, 2}, {0, 2}, {2, 3}});
-    const BBIntrin tri = make_set(4, {0, 1, 2});
+    UG g = graph_of<UG>(4, {{0, 1}, {1, 2}, {0, 2}, {2, 3}});
+    const BBIntrin tri = bitset_of(4, {0, 1, 2});
     EXPECT_EQ(g.number_of_edges(tri), 6u);
     EXPECT_EQ(g.number_of_edges_in(tri), 3u);
-    const BBIntrin pair = make_set(4, {1, 3});
+    const BBIntrin pair = bitset_of(4, {1, 3});
     EXPECT_EQ(g.number_of_edges(pair), 0u);
     EXPECT_EQ(g.number_of_edges_in(pair), 0u);
-    EXPECT_EQ(g.number_of_edges_in(make_set(4, {})), 0u);
+    EXPECT_EQ(g.number_of_edges_in(bitset_of(4, {})), 0u);
     EXPECT_EQ(g.n_edges, 4u) << "set queries must not touch the cache";
 }
 
@@ -264,12 +236,12 @@ TEST(GraphEdgeCounts, MatchBruteForceAcrossBlocks) {
 // A set of a different size than the graph: only its vertices below n count, and nothing is read
 // past either the set's blocks or the graph's rows.
 TEST(GraphEdgeCounts, SetOfOtherSizeIsClipped) {
-    UG g = make_graph<UG>(130, {{0, 1}, {1, 63}, {63, 64}, {64, 129}});
-    const BBIntrin small = make_set(64, {0, 1, 63});   // one block against three
+    UG g = graph_of<UG>(130, {{0, 1}, {1, 63}, {63, 64}, {64, 129}});
+    const BBIntrin small = bitset_of(64, {0, 1, 63});   // one block against three
     EXPECT_EQ(g.number_of_edges_in(small), 2u);
     EXPECT_EQ(g.number_of_edges(small), 4u);
 
-    UG h = make_graph<UG>(10, {{0, 9}, {3, 4}});
+    UG h = graph_of<UG>(10, {{0, 9}, {3, 4}});
     BBIntrin big(300, true);
     big.set_bit(0, 299);                                  // vertices 10..299 do not exist
     EXPECT_EQ(h.number_of_edges_in(big), 2u);
@@ -280,9 +252,9 @@ TEST(GraphEdgeCounts, SetOfOtherSizeIsClipped) {
 TEST(GraphRemoveVertices, SmallCases) {
     {
         SCOPED_TRACE("path 0-1-2 without 1");
-        UG g = make_graph<UG>(3, {{0, 1}, {1, 2}});
+        UG g = graph_of<UG>(3, {{0, 1}, {1, 2}});
         g.set_name("p3");
-        g.remove_vertices(make_set(3, {1}));
+        g.remove_vertices(bitset_of(3, {1}));
         EXPECT_EQ(g.number_of_vertices(), 2);
         EXPECT_FALSE(g.is_edge(0, 1));
         EXPECT_EQ(g.n_edges, 0u);
@@ -291,8 +263,8 @@ TEST(GraphRemoveVertices, SmallCases) {
     }
     {
         SCOPED_TRACE("triangle without 0");
-        UG g = make_graph<UG>(3, {{0, 1}, {1, 2}, {0, 2}});
-        g.remove_vertices(make_set(3, {0}));
+        UG g = graph_of<UG>(3, {{0, 1}, {1, 2}, {0, 2}});
+        g.remove_vertices(bitset_of(3, {0}));
         EXPECT_EQ(g.number_of_vertices(), 2);
         EXPECT_TRUE(g.is_edge(0, 1));
         EXPECT_TRUE(g.is_edge(1, 0));
@@ -300,9 +272,9 @@ TEST(GraphRemoveVertices, SmallCases) {
     }
     {
         SCOPED_TRACE("all vertices");
-        UG g = make_graph<UG>(3, {{0, 1}});
+        UG g = graph_of<UG>(3, {{0, 1}});
         g.set_name("x");
-        g.remove_vertices(make_set(3, {0, 1, 2}));
+        g.remove_vertices(bitset_of(3, {0, 1, 2}));
         EXPECT_EQ(g.number_of_vertices(), 0);
         EXPECT_EQ(g.number_of_blocks(), 1);
         EXPECT_TRUE(g.rows.empty());
@@ -310,10 +282,10 @@ TEST(GraphRemoveVertices, SmallCases) {
     }
     {
         SCOPED_TRACE("empty set");
-        UG g = make_graph<UG>(3, {{0, 1}, {0, 1}});
+        UG g = graph_of<UG>(3, {{0, 1}, {0, 1}});
         g.set_name("x");
         g.aux_text = "aux";
-        g.remove_vertices(make_set(3, {}));
+        g.remove_vertices(bitset_of(3, {}));
         EXPECT_EQ(g.number_of_vertices(), 3);
         EXPECT_TRUE(g.is_edge(0, 1));
         EXPECT_EQ(g.n_edges, 2u) << "an untouched graph keeps even a stale cache";
@@ -321,9 +293,9 @@ TEST(GraphRemoveVertices, SmallCases) {
     }
     {
         SCOPED_TRACE("directed 0->1, 1->2, 2->0 without 1");
-        DG d = make_graph<DG>(3, {{0, 1}, {1, 2}, {2, 0}});
+        DG d = graph_of<DG>(3, {{0, 1}, {1, 2}, {2, 0}});
         d.aux_text = "aux";
-        d.remove_vertices(make_set(3, {1}));
+        d.remove_vertices(bitset_of(3, {1}));
         EXPECT_EQ(d.number_of_vertices(), 2);
         EXPECT_TRUE(d.is_edge(1, 0));
         EXPECT_FALSE(d.is_edge(0, 1));
@@ -335,15 +307,15 @@ TEST(GraphRemoveVertices, SmallCases) {
 // Bits of the set beyond the graph are no vertices of it: counting them would size the rebuilt
 // graph too small and write past its rows.
 TEST(GraphRemoveVertices, IgnoresSetBitsBeyondGraph) {
-    UG g = make_graph<UG>(10, {{2, 4}, {3, 4}});
-    g.remove_vertices(make_set(128, {3, 70, 100}));
+    UG g = graph_of<UG>(10, {{2, 4}, {3, 4}});
+    g.remove_vertices(bitset_of(128, {3, 70, 100}));
     EXPECT_EQ(g.number_of_vertices(), 9);
     EXPECT_TRUE(g.is_edge(2, 3));  // old 2-4
     EXPECT_EQ(g.number_of_edges(true), 1u);
     expect_rows_clean(g);
 
-    UG h = make_graph<UG>(10, {{2, 4}});
-    h.remove_vertices(make_set(128, {70}));
+    UG h = graph_of<UG>(10, {{2, 4}});
+    h.remove_vertices(bitset_of(128, {70}));
     EXPECT_EQ(h.number_of_vertices(), 10);
     h.remove_vertices(BBIntrin());
     EXPECT_EQ(h.number_of_vertices(), 10);
@@ -391,7 +363,7 @@ TEST(GraphCopy, AssignmentResizesRowsAndCopiesEverything) {
     UG big = random_graph<UG>(130, 0.2, 5);
     big.set_name("big");
     big.aux_text = "aux";
-    UG small = make_graph<UG>(10, {{0, 1}});
+    UG small = graph_of<UG>(10, {{0, 1}});
     small = big;
     ASSERT_EQ(small.rows.size(), 130u);
     for (int v = 0; v < 130; ++v) {
@@ -405,7 +377,7 @@ TEST(GraphCopy, AssignmentResizesRowsAndCopiesEverything) {
     EXPECT_EQ(small.aux_text, "aux");
 
     // Back onto fewer rows: the surplus goes and the rows are independent of the source.
-    UG tiny = make_graph<UG>(10, {{0, 1}});
+    UG tiny = graph_of<UG>(10, {{0, 1}});
     small = tiny;
     ASSERT_EQ(small.rows.size(), 10u);
     EXPECT_EQ(small.number_of_blocks(), 1);
@@ -416,7 +388,7 @@ TEST(GraphCopy, AssignmentResizesRowsAndCopiesEverything) {
 TEST(GraphComplement, SmallCases) {
     UG out;
     out.set_name("previous");
-    UG tri = make_graph<UG>(3, {{0, 1}, {1, 2}, {0, 2}});
+    UG tri = graph_of<UG>(3, {{0, 1}, {1, 2}, {0, 2}});
     tri.set_name("tri");
     EXPECT_EQ(tri.create_complement(out), 0);
     EXPECT_EQ(out.number_of_vertices(), 3);
@@ -424,7 +396,7 @@ TEST(GraphComplement, SmallCases) {
     EXPECT_EQ(out.number_of_edges(false), 0u);
     EXPECT_EQ(out.name(), "previous");
 
-    UG empty3 = make_graph<UG>(3, {});
+    UG empty3 = graph_of<UG>(3, {});
     empty3.create_complement(out);
     EXPECT_EQ(out.n_edges, 3u);
     EXPECT_TRUE(out.is_edge(0, 1) && out.is_edge(1, 2) && out.is_edge(0, 2));
@@ -432,7 +404,7 @@ TEST(GraphComplement, SmallCases) {
 
     for (int n : {0, 1}) {
         SCOPED_TRACE(n);
-        make_graph<UG>(n, {}).create_complement(out);
+        graph_of<UG>(n, {}).create_complement(out);
         EXPECT_EQ(out.number_of_vertices(), n);
         EXPECT_EQ(out.n_edges, 0u);
     }
@@ -460,7 +432,7 @@ TEST(GraphComplement, MatchesBruteForceAtBlockEdges) {
 }
 
 TEST(GraphComplement, IntoItself) {
-    UG g = make_graph<UG>(4, {{0, 1}, {2, 3}});
+    UG g = graph_of<UG>(4, {{0, 1}, {2, 3}});
     g.set_name("self");
     EXPECT_EQ(g.create_complement(g), 0);
     EXPECT_EQ(g.n_edges, 4u);

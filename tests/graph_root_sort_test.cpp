@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <iostream>
 #include <numeric>
 #include <random>
 #include <string>
@@ -26,27 +22,8 @@ using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
 using GW = Graph_W<UG, double>;
 using GEW = Graph_EW<UG, double>;
-using Edges = std::vector<std::pair<int, int>>;
 
 const double NO_W = 536870911.0;
-
-
-UG& adj(UG& g) { return g; }
-UG& adj(GW& g) { return g.g; }
-UG& adj(GEW& g) { return g.g; }
-
-void build(UG& g, int n, const Edges& e) {
-    g.init(n);
-    for (const auto& p : e) g.add_edge(p.first, p.second);
-}
-void build(GW& g, int n, const Edges& e) {
-    g.init(n, 1.0);
-    for (const auto& p : e) g.g.add_edge(p.first, p.second);
-}
-void build(GEW& g, int n, const Edges& e) {
-    g.init(n, NO_W);
-    for (const auto& p : e) g.g.add_edge(p.first, p.second);
-}
 
 Edges edges_of(UG& g) {
     Edges e;
@@ -104,8 +81,7 @@ TYPED_TEST(RootSortAllGraphs, DegreeOrders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TypeParam g;
-        build(g, c.n, *c.edges);
+        TypeParam g = graph_of<TypeParam>(c.n, *c.edges);
         GraphFastRootSort<TypeParam> sort(g);
         LogCapture log;
         EXPECT_EQ(sort.new_order(c.alg, c.reverse, c.invert), c.expected);
@@ -116,8 +92,7 @@ TYPED_TEST(RootSortAllGraphs, DegreeOrders) {
 
 TYPED_TEST(RootSortAllGraphs, ObjectCanBeAskedAgain) {
     // The picking algorithms wear the degrees down; each call starts from the graph again.
-    TypeParam g;
-    build(g, 5, TAILED_TRIANGLE);
+    TypeParam g = graph_of<TypeParam>(5, TAILED_TRIANGLE);
     GraphFastRootSort<TypeParam> sort(g);
     const V first = sort.new_order(2, false, false);
     EXPECT_EQ(sort.new_order(3, false, false), (V{2, 3, 1, 4, 0}));
@@ -126,8 +101,7 @@ TYPED_TEST(RootSortAllGraphs, ObjectCanBeAskedAgain) {
 }
 
 TYPED_TEST(RootSortAllGraphs, NoVerticesGivesEmptyListsSilently) {
-    TypeParam g;
-    build(g, 0, {});
+    TypeParam g = graph_of<TypeParam>(0, {});
     GraphFastRootSort<TypeParam> sort(g);
     LogCapture log;
     for (int alg = 0; alg <= 7; ++alg) {
@@ -138,8 +112,7 @@ TYPED_TEST(RootSortAllGraphs, NoVerticesGivesEmptyListsSilently) {
 }
 
 TYPED_TEST(RootSortAllGraphs, IdentityAndUnknownAlgorithms) {
-    TypeParam g;
-    build(g, 3, PATH3);
+    TypeParam g = graph_of<TypeParam>(3, PATH3);
     GraphFastRootSort<TypeParam> sort(g);
     {
         LogCapture log;
@@ -156,8 +129,7 @@ TYPED_TEST(RootSortAllGraphs, IdentityAndUnknownAlgorithms) {
 }
 
 TEST(RootSortSupport, SumsNeighbourDegrees) {
-    UG g;
-    build(g, 5, TAILED_TRIANGLE);
+    UG g = graph_of(5, TAILED_TRIANGLE);
     GraphFastRootSort<UG> sort(g);
     sort.compute_deg_root();
     sort.compute_support_root();
@@ -166,10 +138,8 @@ TEST(RootSortSupport, SumsNeighbourDegrees) {
 }
 
 GW weighted_path(std::vector<double> w) {
-    GW g;
-    build(g, static_cast<int>(w.size()), w.size() == 3 ? PATH3 : Edges{});
-    g.w = std::move(w);
-    return g;
+    const int n = static_cast<int>(w.size());
+    return vertex_weighted(graph_of(n, n == 3 ? PATH3 : Edges{}), std::move(w));
 }
 
 TEST(RootSortWeighted, WeightOrder) {
@@ -194,8 +164,7 @@ TEST(RootSortWeighted, WeightOrder) {
 TEST(RootSortWeighted, DegreeAlgorithmsPassThrough) {
     GW g = weighted_path({5, 7, 5});
     GraphFastRootSort_W<GW> sort(g);
-    UG plain;
-    build(plain, 3, PATH3);
+    UG plain = graph_of(3, PATH3);
     GraphFastRootSort<UG> base(plain);
     for (int alg = 0; alg <= 7; ++alg) {
         SCOPED_TRACE(alg);
@@ -204,13 +173,6 @@ TEST(RootSortWeighted, DegreeAlgorithmsPassThrough) {
     LogCapture log;
     EXPECT_EQ(sort.new_order(8, true, true), (V{0, 1, 2}));
     EXPECT_NE(log.text().find("NONE alg. sorting petition detected"), std::string::npos);
-}
-
-// Logger writes to standard output; a death test only sees the child's standard error.
-void stdout_to_stderr() {
-    std::cout.flush();
-    std::fflush(stdout);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
 TEST(RootSortWeightedDeathTest, UnknownAlgorithmEndsTheProcess) {
@@ -245,12 +207,10 @@ TEST(GraphMapFromOrderings, MapsTwoRootOrderingsOfAWeightedGraph) {
 // ---- reorder ----
 
 TEST(Reorder, PathRenumbered) {
-    UG src;
-    build(src, 3, PATH3);
+    UG src = graph_of(3, PATH3);
     src.set_name("path");
     src.aux_text = "note";
-    UG out;
-    build(out, 5, {{0, 4}, {1, 3}});
+    UG out = graph_of(5, {{0, 4}, {1, 3}});
     out.set_name("old");
 
     GraphFastRootSort<UG> sort(src);
@@ -271,8 +231,7 @@ TEST(Reorder, PathRenumbered) {
 }
 
 TEST(Reorder, EdgeCountIsExactWhateverTheSourceCached) {
-    UG src;
-    build(src, 3, PATH3);
+    UG src = graph_of(3, PATH3);
     src.add_edge(0, 1);   // counted twice in the source's cache
     UG out;
     ASSERT_EQ(GraphFastRootSort<UG>(src).reorder({0, 1, 2}, out, nullptr), 0);
@@ -282,8 +241,7 @@ TEST(Reorder, EdgeCountIsExactWhateverTheSourceCached) {
 TEST(Reorder, TinySources) {
     for (int n : {0, 1}) {
         SCOPED_TRACE(n);
-        UG src;
-        build(src, n, {});
+        UG src = graph_of(n, {});
         UG out;
         Decode d;
         V idx(static_cast<std::size_t>(n));
@@ -301,12 +259,7 @@ TEST(Reorder, TinySources) {
 TEST(Reorder, RoundTripThroughDecode) {
     std::mt19937 rng(20240611u);
     const int n = 150;
-    UG src;
-    src.init(n);
-    std::bernoulli_distribution coin(0.1);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (coin(rng)) src.add_edge(i, j);
+    UG src = random_graph(n, 0.1, rng);
     V idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     std::shuffle(idx.begin(), idx.end(), rng);
@@ -318,14 +271,14 @@ TEST(Reorder, RoundTripThroughDecode) {
     EXPECT_EQ(out.number_of_edges(false), src.number_of_edges(false));
     for (const auto& e : edges_of(out)) {
         const V back = d.decode_list({e.first, e.second});
+        ASSERT_EQ(back.size(), 2u);
         EXPECT_TRUE(src.is_edge(back[0], back[1])) << e.first << "-" << e.second;
     }
     for (int v = 0; v < n; ++v) EXPECT_EQ(d.decode_list({idx[v]}), V{v});
 }
 
 TEST(Reorder, CopyOntoTheSourceIsRefused) {
-    UG src;
-    build(src, 3, PATH3);
+    UG src = graph_of(3, PATH3);
     Decode d;
     LogCapture log;
     EXPECT_EQ(GraphFastRootSort<UG>(src).reorder({2, 0, 1}, src, &d), -1);
@@ -364,8 +317,7 @@ TEST(Reorder, WeightedVariants) {
 }
 
 TEST(Reorder, EdgeWeightsAreNotCarried) {
-    GEW src;
-    build(src, 3, PATH3);
+    GEW src = graph_of<GEW>(3, PATH3);
     src.set_we(2.5);
     src.g.set_name("ew");
     GEW out;
@@ -399,9 +351,8 @@ template <class G>
 void expect_refused(GraphFastRootSort<G>& sort, const char* place) {
     for (const BadIndex& b : BAD_INDICES) {
         SCOPED_TRACE(b.what);
-        G out;
-        build(out, 2, {{0, 1}});
-        adj(out).set_name("kept");
+        G out = graph_of<G>(2, {{0, 1}});
+        adjacency(out).set_name("kept");
         Decode d;
         d.add_ordering({1, 0});
         LogCapture log;
@@ -409,17 +360,16 @@ void expect_refused(GraphFastRootSort<G>& sort, const char* place) {
         EXPECT_NE(log.text().find(b.named), std::string::npos) << log.text();
         EXPECT_NE(log.text().find(std::string("-") + place), std::string::npos) << log.text();
         EXPECT_EQ(log.text().rfind("\x1b[1;31m", 0), 0u);   // level 0
-        EXPECT_EQ(adj(out).number_of_vertices(), 2);
-        EXPECT_EQ(edges_of(adj(out)), (Edges{{0, 1}}));
-        EXPECT_EQ(adj(out).name(), "kept");
+        EXPECT_EQ(adjacency(out).number_of_vertices(), 2);
+        EXPECT_EQ(edges_of(adjacency(out)), (Edges{{0, 1}}));
+        EXPECT_EQ(adjacency(out).name(), "kept");
         ASSERT_EQ(d.orderings.size(), 1u);
         EXPECT_EQ(d.orderings[0], (V{1, 0}));
     }
 }
 
 TEST(Reorder, NonPermutationsAreRefusedUntouched) {
-    UG u;
-    build(u, 3, PATH3);
+    UG u = graph_of(3, PATH3);
     GraphFastRootSort<UG> su(u);
     expect_refused(su, "GraphFastRootSort<Graph_t>::reorder");
 
@@ -427,8 +377,7 @@ TEST(Reorder, NonPermutationsAreRefusedUntouched) {
     GraphFastRootSort<GW> sw(w);
     expect_refused(sw, "GraphFastRootSort<Graph_t>::reorder");
 
-    GEW e;
-    build(e, 3, PATH3);
+    GEW e = graph_of<GEW>(3, PATH3);
     GraphFastRootSort<GEW> se(e);
     expect_refused(se, "GraphFastRootSort<Graph_t>::reorder");
 }

@@ -5,13 +5,13 @@ repository (where scripts/build.sh puts it), never from the working directory.
 """
 import os
 import pathlib
+import subprocess
 import sys
 
 import pytest
 
-MODULE_DIR = pathlib.Path(
-    os.environ.get("VARDOK_PYBIND_DIR") or pathlib.Path(__file__).resolve().parents[2] / "build" / "python"
-)
+TESTS_DIR = pathlib.Path(__file__).resolve().parent
+MODULE_DIR = pathlib.Path(os.environ.get("VARDOK_PYBIND_DIR") or TESTS_DIR.parents[1] / "build" / "python")
 
 
 def pytest_configure(config):
@@ -26,6 +26,20 @@ def pytest_configure(config):
 @pytest.fixture(scope="session")
 def module_file():
     return next(MODULE_DIR.glob("vardok_pybind*.so"))
+
+
+@pytest.fixture(scope="session")
+def run_python(module_file):
+    """Runs this interpreter on args in a fresh process that imports the module under test and the
+    helpers of this folder, whatever its working directory; gives back the completed process with
+    its output as text."""
+    def run(args, **kwargs):
+        paths = [str(module_file.parent), str(TESTS_DIR), os.environ.get("PYTHONPATH", "")]
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in paths if p),
+                   VARDOK_PYBIND_DIR=str(module_file.parent))
+        return subprocess.run([sys.executable, *args], env=env, capture_output=True, text=True, **kwargs)
+
+    return run
 
 
 @pytest.fixture(scope="session")

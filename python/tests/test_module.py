@@ -138,7 +138,7 @@ def test_import_after_removal_from_sys_modules_finds_the_cached_module():
         sys.modules["vardok_pybind"] = saved
 
 
-def test_numpy_is_loaded_by_the_first_array_conversion(module_file):
+def test_numpy_is_loaded_by_the_first_array_conversion(run_python):
     script = textwrap.dedent("""
         import sys
         import vardok_pybind
@@ -146,7 +146,8 @@ def test_numpy_is_loaded_by_the_first_array_conversion(module_file):
         vardok_pybind.createSolver().getCorrespondences()
         assert "numpy" in sys.modules
     """)
-    subprocess.run([sys.executable, "-c", script], cwd=module_file.parent, check=True, timeout=120)
+    run = run_python(["-c", script], timeout=120)
+    assert run.returncode == 0, run.stderr
 
 
 def python311():

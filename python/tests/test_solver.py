@@ -2,9 +2,6 @@
 pipeline's failure paths as Python sees them."""
 import gc
 import os
-import pathlib
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
@@ -492,11 +489,9 @@ def test_set_log_conf_reads_only_regular_files(kind, tmp_path):
                                   "easylogging++ configuration file.")
 
 
-def test_failures_neither_end_the_process_nor_read_standard_input(module_file):
-    tests_dir = str(pathlib.Path(__file__).parent)
-    script = textwrap.dedent(f"""
+def test_failures_neither_end_the_process_nor_read_standard_input(run_python):
+    script = textwrap.dedent("""
         import sys
-        sys.path[:0] = [{str(module_file.parent)!r}, {tests_dir!r}]
         import vardok_pybind as vp
         from scenes import load_scene, make_scene, registration_params
         scene = make_scene(seed=1)
@@ -517,8 +512,7 @@ def test_failures_neither_end_the_process_nor_read_standard_input(module_file):
     # Standard input stays open and empty: a read would wait until the timeout.
     reader, writer = os.pipe()
     try:
-        run = subprocess.run([sys.executable, "-c", script], stdin=reader, capture_output=True, text=True,
-                             timeout=300)
+        run = run_python(["-c", script], stdin=reader, timeout=300)
     finally:
         os.close(reader)
         os.close(writer)
