@@ -1,29 +1,27 @@
 """Inputs and resources that used to abort or freeze the interpreter. Each case runs in a child
 interpreter with a time limit, so a regression shows as a failed test, not a dead test run."""
 import os
-import pathlib
 import subprocess
-import sys
 import textwrap
 
 import pytest
 
-TESTS = pathlib.Path(__file__).resolve().parent
 
-
-def run_child(module_file, body, timeout=60):
+@pytest.fixture
+def run_child(run_python):
     """Runs body after the module and the test scene are imported; the child must print OK."""
-    script = textwrap.dedent("""\
-        import os, sys
-        import numpy as np
-        import vardok_pybind as vp
-        from scenes import load_scene, make_scene, registration_params
-        """) + textwrap.dedent(body) + "\nprint('OK')\n"
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(module_file.parent), str(TESTS)]))
-    run = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True,
-                         timeout=timeout, stdin=subprocess.DEVNULL)
-    assert run.returncode == 0 and run.stdout.rstrip().endswith("OK"), run.stdout[-3000:] + run.stderr[-3000:]
-    return run.stdout
+    def run(body, timeout=60):
+        script = textwrap.dedent("""\
+            import os, sys
+            import numpy as np
+            import vardok_pybind as vp
+            from scenes import load_scene, make_scene, registration_params
+            """) + textwrap.dedent(body) + "\nprint('OK')\n"
+        done = run_python(["-c", script], timeout=timeout, stdin=subprocess.DEVNULL)
+        assert done.returncode == 0 and done.stdout.rstrip().endswith("OK"), done.stdout[-3000:] + done.stderr[-3000:]
+        return done.stdout
+
+    return run
 
 
 @pytest.mark.parametrize("solver, setter, column, value", [
@@ -32,8 +30,8 @@ def run_child(module_file, body, timeout=60):
     ("default", "setSourceKeypoints", 1, 3e20),
     ("weighted", "setTargetKeypoints", 0, 2e38),
 ])
-def test_coordinates_beyond_the_search_trees_range_are_refused(module_file, solver, setter, column, value):
-    run_child(module_file, f"""
+def test_coordinates_beyond_the_search_trees_range_are_refused(run_child, solver, setter, column, value):
+    run_child(f"""
         c = np.vstack([np.random.default_rng(0).random((16, 3)), np.zeros((16, 3))]).astype(np.float32)
         c[20:, {column}] = {value!r}
         s = vp.createSolver({solver!r})
@@ -50,8 +48,8 @@ def test_coordinates_beyond_the_search_trees_range_are_refused(module_file, solv
     """)
 
 
-def test_the_original_huge_cloud_no_longer_reaches_compute(module_file):
-    run_child(module_file, """
+def test_the_original_huge_cloud_no_longer_reaches_compute(run_child):
+    run_child("""
         c = np.vstack([np.full((16, 3), 2e38), np.random.rand(16, 3)]).astype(np.float32)
         s = vp.createSolver()
         try:
@@ -69,8 +67,8 @@ def test_the_original_huge_cloud_no_longer_reaches_compute(module_file):
 
 
 @pytest.mark.parametrize("solver", ["default", "weighted"])
-def test_huge_descriptor_values_are_refused_and_non_finite_ones_kept(module_file, solver):
-    run_child(module_file, f"""
+def test_huge_descriptor_values_are_refused_and_non_finite_ones_kept(run_child, solver):
+    run_child(f"""
         scene = make_scene(seed=1)
         s = vp.createSolver({solver!r}, registration_params(vp), vp.CliqueParameters())
         load_scene(s, scene)
@@ -96,11 +94,11 @@ def test_huge_descriptor_values_are_refused_and_non_finite_ones_kept(module_file
     """)
 
 
-def test_statistics_log_on_a_fifo_neither_blocks_nor_fails_the_solve(module_file, tmp_path):
+def test_statistics_log_on_a_fifo_neither_blocks_nor_fails_the_solve(run_child, tmp_path):
     fifo = tmp_path / "stats.fifo"
     os.mkfifo(fifo)
     regular = tmp_path / "stats.log"
-    out = run_child(module_file, f"""
+    out = run_child(f"""
         scene = make_scene(seed=1)
         for path in ({str(fifo)!r}, {str(regular)!r}, "/dev/null", {str(tmp_path)!r}):
             params = vp.CliqueParameters()
@@ -113,7 +111,7 @@ def test_statistics_log_on_a_fifo_neither_blocks_nor_fails_the_solve(module_file
     assert len(regular.read_text().splitlines()) == 1
 
 
-def test_log_configuration_naming_a_fifo_is_refused(module_file, tmp_path):
+def test_log_configuration_naming_a_fifo_is_refused(run_child, tmp_path):
     fifo = tmp_path / "log.fifo"
     os.mkfifo(fifo)
     conf = tmp_path / "log.conf"
@@ -121,7 +119,7 @@ def test_log_configuration_naming_a_fifo_is_refused(module_file, tmp_path):
     # The logger opens the file even when it is told not to write to it.
     unused = tmp_path / "unused.conf"
     unused.write_text(f"* GLOBAL:\n    FILENAME = \"{fifo}\"\n    TO_FILE = false\n")
-    run_child(module_file, f"""
+    run_child(f"""
         s = vp.createSolver()
         try:
             s.setLogConf({str(conf)!r})
@@ -150,10 +148,10 @@ def test_nan_time_limits_are_refused_when_set(field):
     assert getattr(params, field) == float("inf")
 
 
-def test_a_graph_too_large_for_memory_is_refused_before_allocating(module_file):
+def test_a_graph_too_large_for_memory_is_refused_before_allocating(run_child):
     # Without features every pair is a candidate: 1000 x 1000 points give 10^6 candidates, whose
     # graph (125 GB a copy) no machine here can hold three times.
-    run_child(module_file, """
+    run_child("""
         import time
         rng = np.random.default_rng(0)
         s = vp.createSolver()
@@ -173,8 +171,8 @@ def test_a_graph_too_large_for_memory_is_refused_before_allocating(module_file):
 
 
 @pytest.mark.parametrize("solver", ["default", "weighted"])
-def test_second_compute_after_emptying_the_candidates_is_refused(module_file, solver):
-    run_child(module_file, f"""
+def test_second_compute_after_emptying_the_candidates_is_refused(run_child, solver):
+    run_child(f"""
         scene = make_scene(seed=1)
         s = vp.createSolver({solver!r}, registration_params(vp), vp.CliqueParameters())
         load_scene(s, scene)
@@ -199,8 +197,8 @@ def test_second_compute_after_emptying_the_candidates_is_refused(module_file, so
     """)
 
 
-def test_second_compute_keeps_the_first_results(module_file):
-    run_child(module_file, """
+def test_second_compute_keeps_the_first_results(run_child):
+    run_child("""
         scene = make_scene(seed=1)
         s = vp.createSolver("default", registration_params(vp), vp.CliqueParameters())
         load_scene(s, scene)
