@@ -18,23 +18,9 @@ namespace {
 
 using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
-using Edges = std::vector<std::pair<int, int>>;
 using Ranges = std::vector<qfunc::range_t>;
 using Pairs = std::vector<std::pair<int, int>>;
 using Cover = cfunc::cover_t<V>;
-
-UG graph_of(int n, const Edges& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-BBIntrin set_of(int capacity, const V& members) {
-    BBIntrin s(capacity);
-    for (int v : members) s.set_bit(v);
-    return s;
-}
 
 Pairs pairs(const Ranges& r) {
     Pairs out;
@@ -58,7 +44,7 @@ TEST(CspDomain, WorkedExampleGivesRangesAndCover) {
     EXPECT_EQ(c.unit_values, (V{2}));
 
     // The subset {1, 3, 5}: variable 1 keeps 1 alone, variable 2 nothing, variable 3 spans 3-5.
-    const BBIntrin S = set_of(6, {1, 3, 5});
+    const BBIntrin S = bitset_of(6, {1, 3, 5});
     cfunc::domain_2_range(6, S, dom, r);
     EXPECT_EQ(pairs(r), (Pairs{{-1, -1}, {1, 1}, {-1, -1}, {3, 5}, {-1, -1}, {3, 5}}));
     EXPECT_EQ(cfunc::domain_2_cover(S, dom, c), 0);
@@ -124,13 +110,13 @@ TEST(CspDomain, TrivialDomainGroupsNonAdjacentRuns) {
     }
 
     const UG g = graph_of(4, {{1, 2}});
-    EXPECT_EQ(cfunc::build_trivial_domain(g, set_of(4, {0, 2, 3})), (V{1, 3}));
-    EXPECT_EQ(cfunc::build_trivial_domain(g, set_of(4, {1, 2})), (V{2, 1, 1}));
+    EXPECT_EQ(cfunc::build_trivial_domain(g, bitset_of(4, {0, 2, 3})), (V{1, 3}));
+    EXPECT_EQ(cfunc::build_trivial_domain(g, bitset_of(4, {1, 2})), (V{2, 1, 1}));
 
     LogCapture log;
-    EXPECT_TRUE(cfunc::build_trivial_domain(g, set_of(4, {})).empty());
+    EXPECT_TRUE(cfunc::build_trivial_domain(g, bitset_of(4, {})).empty());
     // Bit 100 is no vertex of the graph: its row is never read, and the size check reports it.
-    EXPECT_TRUE(cfunc::build_trivial_domain(g, set_of(128, {0, 100})).empty());
+    EXPECT_TRUE(cfunc::build_trivial_domain(g, bitset_of(128, {0, 100})).empty());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"bizarre bbsg empty-cfunc::build_trivial_domain(...)",
                                                      "bizarre domain size,  cfunc::build_trivial_domain()"}));
 }
@@ -258,7 +244,7 @@ TEST(CspDomain, RangesRefuseDomainsTheyCannotHold) {
         {"negative size", 6, {3, 2, -1, 3}, "negative size -1 of variable 2-cfunc::domain_2_range"},
         {"negative value count", -1, {0}, "negative number of values -1-cfunc::domain_2_range"},
     };
-    const BBIntrin S = set_of(64, {0, 1, 2, 3, 40});
+    const BBIntrin S = bitset_of(64, {0, 1, 2, 3, 40});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool subset : {false, true}) {
@@ -306,7 +292,7 @@ TEST(CspDomain, CoverFailuresAreReturned) {
         cover.value_sets = {{8, 9}};
         cover.unit_values = {7};
         LogCapture log;
-        const int result = c.subset ? cfunc::domain_2_cover(set_of(64, c.S), c.dom, cover)
+        const int result = c.subset ? cfunc::domain_2_cover(bitset_of(64, c.S), c.dom, cover)
                                     : cfunc::domain_2_cover(c.dom, cover);
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(cover.value_sets.empty());
@@ -325,10 +311,10 @@ TEST(CspDomain, UpdateOverSubsetReportsLostVariablesAndRefusesBadInput) {
     cfunc::domain_2_range(6, dom, r);
 
     V d = dom;
-    EXPECT_EQ(cfunc::update_domain(g, set_of(6, {1, 2, 4}), r, d), 0);
+    EXPECT_EQ(cfunc::update_domain(g, bitset_of(6, {1, 2, 4}), r, d), 0);
     EXPECT_EQ(d, (V{3, 1, 1, 1}));
     d = dom;
-    EXPECT_EQ(cfunc::update_domain(g, set_of(6, {0, 3, 5}), r, d), 1);   // variable 2 has lost value 2
+    EXPECT_EQ(cfunc::update_domain(g, bitset_of(6, {0, 3, 5}), r, d), 1);   // variable 2 has lost value 2
     EXPECT_EQ(d, (V{3, 1, 2}));
 
     const std::string error = "error during update domain, exiting...-cfunc::update_domain";
@@ -352,7 +338,7 @@ TEST(CspDomain, UpdateOverSubsetReportsLostVariablesAndRefusesBadInput) {
         const Ranges none;
         V dc = c.dom;
         LogCapture log;
-        EXPECT_EQ(cfunc::update_domain(g, set_of(6, {0, 3, 4}), c.ranges ? *c.ranges : none, dc), -1);
+        EXPECT_EQ(cfunc::update_domain(g, bitset_of(6, {0, 3, 4}), c.ranges ? *c.ranges : none, dc), -1);
         EXPECT_EQ(dc, c.dom);
         EXPECT_EQ(log.lines(), (std::vector<std::string>{c.line}));
     }

@@ -18,14 +18,6 @@ namespace {
 
 using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
-using Edges = std::vector<std::pair<int, int>>;
-
-UG graph_of(int n, const Edges& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
 
 // Degrees 3: 3, 2: 0 and 2, 1: 1, so the degree order (algorithm 4, stable) is 3, 0, 2, 1.
 UG star_graph() { return graph_of(4, {{3, 0}, {3, 2}, {3, 1}, {0, 2}}); }

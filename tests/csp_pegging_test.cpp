@@ -18,21 +18,7 @@ namespace {
 
 using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
-using Edges = std::vector<std::pair<int, int>>;
 using Ranges = std::vector<qfunc::range_t>;
-
-UG graph_of(int n, const Edges& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-BBIntrin set_of(int capacity, const V& members) {
-    BBIntrin s(capacity);
-    for (int v : members) s.set_bit(v);
-    return s;
-}
 
 V members(const BBIntrin& s) {
     V out;
@@ -196,7 +182,7 @@ struct CspTwoVariables : testing::Test {
     UG g = graph_of(4, {{0, 2}, {1, 2}});
     V dom = {2, 2, 2};
     Ranges r = ranges_of(4, dom);
-    BBIntrin S = set_of(4, {0, 1, 2, 3});
+    BBIntrin S = bitset_of(4, {0, 1, 2, 3});
 };
 
 // Direct: the set opened by 0 (bound 1) drops 2 with 0 and 1, then meets 3 > 1: pegged. The
@@ -265,11 +251,11 @@ TEST(CspPegging, OutcomesOfSmallProblems) {
         const Ranges r = ranges_of(c.n, c.dom);
         V all(static_cast<std::size_t>(c.n));
         for (int v = 0; v < c.n; ++v) all[v] = v;
-        BBIntrin S = set_of(c.n, all);
+        BBIntrin S = bitset_of(c.n, all);
         V pegged;
         EXPECT_EQ(cfunc::arc_consistent_pegging(g, S, c.dom, r, pegged), c.pegging);
 
-        S = set_of(c.n, all);
+        S = bitset_of(c.n, all);
         V d = c.dom, fixed_values;
         int fixed = -1;
         EXPECT_EQ(cfunc::arc_consistent_pegging_and_fixing(g, S, d, r, fixed, pegged, fixed_values), c.fixing);
@@ -282,7 +268,7 @@ TEST(CspPegging, UnitRemoval) {
     // Variables {0}, {1}, {2, 3}; 0-1 missing, so the two units cannot both hold.
     const UG g = graph_of(4, {{0, 2}, {1, 2}, {1, 3}});
     V dom = {3, 1, 1, 2}, units = {5};
-    BBIntrin S = set_of(4, {0, 1, 2, 3});
+    BBIntrin S = bitset_of(4, {0, 1, 2, 3});
     EXPECT_EQ(cfunc::remove_unit_domains(g, S, dom, units), 1);
     EXPECT_EQ(units, (V{0, 1}));
     EXPECT_EQ(dom, (V{1, 0, 0, 2}));
@@ -290,32 +276,32 @@ TEST(CspPegging, UnitRemoval) {
     // With 0-1 present the units hold; S keeps what meets both: 2.
     const UG h = graph_of(4, {{0, 1}, {0, 2}, {1, 2}, {1, 3}});
     dom = {3, 1, 1, 2};
-    S = set_of(4, {0, 1, 2, 3});
+    S = bitset_of(4, {0, 1, 2, 3});
     EXPECT_EQ(cfunc::remove_unit_domains(h, S, dom, units), 0);
     EXPECT_EQ(members(S), (V{2}));
     // Unit 3 meets neither 0 nor 2, and leaves S itself: nothing left is 1 (infeasible).
     dom = {2, 2, 1};
-    S = set_of(4, {0, 2, 3});
+    S = bitset_of(4, {0, 2, 3});
     EXPECT_EQ(cfunc::remove_unit_domains(h, S, dom, units), 1);
     EXPECT_EQ(units, (V{3}));
     EXPECT_EQ(dom, (V{1, 2, 0}));
     EXPECT_TRUE(S.is_empty());
     // Every variable a unit, all pairwise adjacent: solved.
     dom = {2, 1, 1};
-    S = set_of(4, {0, 1});
+    S = bitset_of(4, {0, 1});
     EXPECT_EQ(cfunc::remove_unit_domains(h, S, dom, units), 2);
     EXPECT_EQ(units, (V{0, 1}));
     EXPECT_EQ(dom, (V{0, 0, 0}));
     // No unit: nothing changes.
     dom = {1, 2};
-    S = set_of(4, {2, 3});
+    S = bitset_of(4, {2, 3});
     EXPECT_EQ(cfunc::remove_unit_domains(h, S, dom, units), 0);
     EXPECT_TRUE(units.empty());
     EXPECT_EQ(dom, (V{1, 2}));
     // dom[0] below the number of units.
     LogCapture log;
     dom = {0, 1, 2};
-    S = set_of(4, {0, 2, 3});
+    S = bitset_of(4, {0, 2, 3});
     EXPECT_EQ(cfunc::remove_unit_domains(h, S, dom, units), -1);
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"bizarre domain after compute_unit_domain:SAT-remove_unit_domains"}));
@@ -415,15 +401,15 @@ TEST(CspPegging, InputThatDoesNotDescribeTheSetIsRefused) {
         std::string loop_line;    // the fixing loop's refusal
     };
     const std::vector<Case> cases = {
-        {"value 100 is no vertex", set_of(128, {0, 3, 100}), &r, dom,
+        {"value 100 is no vertex", bitset_of(128, {0, 3, 100}), &r, dom,
          "value 100 is not a vertex of the graph (4 vertices)-cfunc::pegg_isets_direct",
          "value 100 is not a vertex of the graph (4 vertices)-cfunc::arc_consistent_pegging_and_fixing"},
-        {"range of 1 is {-1,-1}", set_of(4, {0, 1, 3}), &holed, dom,
+        {"range of 1 is {-1,-1}", bitset_of(4, {0, 1, 3}), &holed, dom,
          "range [-1,-1] does not hold its value 1-cfunc::pegg_isets_direct",
          "range [-1,-1] does not hold its value 1-cfunc::arc_consistent_pegging_and_fixing"},
-        {"no ranges", set_of(4, {0, 1}), &none, dom, "value 0 has no range (0 ranges)-cfunc::pegg_isets_direct",
+        {"no ranges", bitset_of(4, {0, 1}), &none, dom, "value 0 has no range (0 ranges)-cfunc::pegg_isets_direct",
          "error during update domain, exiting...-cfunc::update_domain"},
-        {"no domain", set_of(4, {0, 1}), &r, {}, "", "error during update domain, exiting...-cfunc::update_domain"},
+        {"no domain", bitset_of(4, {0, 1}), &r, {}, "", "error during update domain, exiting...-cfunc::update_domain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,7 +442,7 @@ TEST(CspPegging, InputThatDoesNotDescribeTheSetIsRefused) {
              {{2, 1, -1, 3}, "negative size -1 of variable 2-cfunc::remove_unit_domains"},
              {{}, "empty domain, no variable count-cfunc::remove_unit_domains"}}) {
         SCOPED_TRACE(c.line);
-        BBIntrin S = set_of(4, {0, 1, 3});
+        BBIntrin S = bitset_of(4, {0, 1, 3});
         V d = c.dom, units = {9};
         LogCapture log;
         EXPECT_EQ(cfunc::remove_unit_domains(g, S, d, units), -1);

@@ -14,13 +14,11 @@ repository that holds this script. Exit status: 0 on a registration, 1 when the 
 (the best clique found is still printed), 2 on a file or registration error.
 """
 import argparse
-import contextlib
 import math
 import os
 import pathlib
 import re
 import sys
-import tempfile
 import time
 
 import numpy as np
@@ -28,6 +26,10 @@ import numpy as np
 _REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, os.environ.get("VARDOK_PYBIND_DIR") or str(_REPOSITORY / "build" / "python"))
 import vardok_pybind  # noqa: E402
+
+# The generated-scene example's helpers for quiet runs.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from register import native_stdout_silenced, quiet_logging  # noqa: E402
 
 # The recipe, in multiples of the voxel size v.
 RESOLUTION_VOXELS = 3.0     # preset resolution = normal radius; about 3 voxels gives good normals
@@ -185,34 +187,6 @@ def voxel_grid(points, voxel):
     voxel_of = voxel_of.reshape(-1)
     centroids = np.column_stack([np.bincount(voxel_of, weights=points[:, a]) for a in range(3)])
     return (centroids / counts[:, None]).astype(np.float32)
-
-
-def quiet_logging(solver):
-    """Switches off the pipeline's easylogging++ lines (progress and timings), process-wide."""
-    with tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False) as conf:
-        conf.write("* GLOBAL:\n    ENABLED = false\n")
-    try:
-        solver.setLogConf(conf.name)
-    finally:
-        os.unlink(conf.name)
-
-
-@contextlib.contextmanager
-def native_stdout_silenced(silenced=True):
-    """The clique search prints a line per improved clique on the process's standard output,
-    whatever the settings; only redirecting the descriptor hides them."""
-    if not silenced:
-        yield
-        return
-    sys.stdout.flush()
-    saved = os.dup(1)
-    try:
-        with open(os.devnull, "w") as devnull:
-            os.dup2(devnull.fileno(), 1)
-            yield
-    finally:
-        os.dup2(saved, 1)
-        os.close(saved)
 
 
 def make_solver(voxel, resolution=RESOLUTION_VOXELS, edge=EDGE_VOXELS, rejection=REJECTION, verbose=False,
