@@ -2,6 +2,8 @@
 #ifndef VARDOK_TESTS_SUPPORT_H
 #define VARDOK_TESTS_SUPPORT_H
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -41,6 +43,66 @@ inline Ugraph<BBIntrin> random_graph(int n, double density, unsigned seed) {
         for (int j = i + 1; j < n; ++j)
             if (gen() < threshold) g.add_edge(i, j);
     return g;
+}
+
+/// A maximum clique (up to 256 vertices) by a plain colour-bounded branch and bound, written apart
+/// from the library's searches: P is coloured greedily class by class from its lowest vertex, and
+/// the vertices are branched on from the highest colour down, each pruned by its colour number.
+inline std::vector<int> reference_max_clique(const Ugraph<BBIntrin>& g) {
+    using Set = std::bitset<256>;
+    struct Search {
+        std::vector<Set> adj;
+        std::vector<int> path, best;
+        void expand(Set P) {
+            std::vector<std::size_t> order;
+            std::vector<std::size_t> colour;
+            Set U = P;
+            for (std::size_t k = 1; U.any(); ++k)
+                for (Set Q = U; Q.any();) {
+                    std::size_t v = 0;
+                    while (!Q.test(v)) ++v;
+                    Q.reset(v);
+                    Q &= ~adj[v];
+                    U.reset(v);
+                    order.push_back(v);
+                    colour.push_back(k);
+                }
+            for (std::size_t i = order.size(); i-- > 0;) {
+                if (path.size() + colour[i] <= best.size()) return;
+                const std::size_t v = order[i];
+                path.push_back(static_cast<int>(v));
+                const Set R = P & adj[v];
+                if (R.any()) {
+                    expand(R);
+                } else if (path.size() > best.size()) {
+                    best = path;
+                }
+                path.pop_back();
+                P.reset(v);
+            }
+        }
+    } s;
+    const int n = g.number_of_vertices();
+    s.adj.resize(static_cast<std::size_t>(n));
+    Set all;
+    for (int i = 0; i < n; ++i) {
+        all.set(static_cast<std::size_t>(i));
+        for (int j = 0; j < n; ++j)
+            if (i != j && g.is_edge(i, j)) s.adj[static_cast<std::size_t>(i)].set(static_cast<std::size_t>(j));
+    }
+    s.expand(all);
+    return s.best;
+}
+
+/// The graph on the same vertices joining exactly the pairs that g does not join.
+inline Ugraph<BBIntrin> complement_graph(const Ugraph<BBIntrin>& g) {
+    const int n = g.number_of_vertices();
+    Ugraph<BBIntrin> c;
+    c.init(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (!g.is_edge(i, j)) c.add_edge(i, j);
+    return c;
 }
 
 /// Collects the Logger lines a test provokes, at a chosen threshold, and restores the settings.
