@@ -1,17 +1,26 @@
 // Runs the maximum-clique search on DIMACS graphs through the same routine as the unweighted
 // solver adapter, and prints one tab-separated result line per graph.
 //
-// usage: clique_bench [--alg N] [--order K] [--time-limit S] FILE...
+// usage: clique_bench [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...
 //   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); >= 1000 as given;
 //                   default 2
 //   --order K       the solver's ordering numbers: 0 none, 1 minimum width, 2 RLF, 3 automatic,
 //                   4 maximum degree; default 0
+//   --amts A        1 runs the tabu search at set-up, 0 does not; default 0
 //   --time-limit S  processor seconds for the search; default none
-// The search's own console lines go to standard output as usual. Each graph adds one line
+//   --heur-limit S  processor seconds for the tabu search; default the solver's (1)
+// The search's own console lines go to standard output as usual. Each graph adds two lines
 //   RESULT<TAB>file<TAB>n<TAB>m<TAB>omega<TAB>steps<TAB>seconds<TAB>status
-// (grep '^RESULT'), where seconds are processor seconds of the search and status is one of
-// ok, timeout, failed, not-a-clique. Unreadable input ends the program with status 2.
+//   SETUP<TAB>file<TAB>setup<TAB>ordering<TAB>tabu<TAB>applied<TAB>lb<TAB>classes<TAB>stopped<TAB>rlf<TAB>peak-MB
+// (grep '^RESULT' or '^SETUP'), where seconds are processor seconds of the search and status is
+// one of ok, timeout, failed, not-a-clique; setup, ordering and tabu are processor seconds of the
+// whole set-up and of its root ordering and tabu search, applied the order code applied (4 degree,
+// 2 RLF, 3 none), lb the lower bound the search started from, classes and stopped the RLF
+// ordering's class count and the classes whose search hit the per-class limit, rlf its processor
+// seconds (all 0 without RLF), peak-MB the process's peak resident memory so far. Unreadable input ends the program with
+// status 2.
 #include <cerrno>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,22 +37,29 @@
 #include "clique/info.h"
 #include "clique/param.h"
 #include "clique/qfunc.h"
+#include "clique/clique_fo.h"
 #include "clique_xrd/clique_xrd.h"
 #include "core/Solver.h"
 #include "graph/graph.h"
 #include "graph/logger.h"
 
+#include <sys/resource.h>
+
 namespace {
 
 const char* const USAGE =
-    "usage: clique_bench [--alg N] [--order K] [--time-limit S] FILE...\n"
+    "usage: clique_bench [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...\n"
     "  prints RESULT<TAB>file<TAB>n<TAB>m<TAB>omega<TAB>steps<TAB>seconds<TAB>status per file\n"
-    "  (status: ok, timeout, failed, not-a-clique; seconds: processor time of the search)\n";
+    "  (status: ok, timeout, failed, not-a-clique; seconds: processor time of the search)\n"
+    "  and SETUP<TAB>file<TAB>setup<TAB>ordering<TAB>tabu<TAB>applied<TAB>lb<TAB>classes<TAB>stopped<TAB>rlf<TAB>"
+    "peak-MB\n";
 
 struct Options {
     int alg = 2;
     int order = 0;
+    int amts = 0;
     double time_limit = std::numeric_limits<double>::infinity();
+    double heur_limit = vardok::CliqueParameters().time_limit_heur;
     std::vector<std::string> files;
 };
 
@@ -69,11 +85,14 @@ Options parse_options(int argc, char** argv) {
             o.alg = static_cast<int>(parse_long(argv[++i], "algorithm number"));
         } else if (a == "--order" && has_value) {
             o.order = static_cast<int>(parse_long(argv[++i], "ordering number"));
-        } else if (a == "--time-limit" && has_value) {
+        } else if (a == "--amts" && has_value) {
+            o.amts = static_cast<int>(parse_long(argv[++i], "tabu switch"));
+        } else if ((a == "--time-limit" || a == "--heur-limit") && has_value) {
             const std::string t = argv[++i];
             char* end = nullptr;
-            o.time_limit = std::strtod(t.c_str(), &end);
-            if (t.empty() || *end != '\0' || !(o.time_limit >= 0)) fail("bad time limit: '" + t + "'");
+            const double value = std::strtod(t.c_str(), &end);
+            if (t.empty() || *end != '\0' || !(value >= 0)) fail("bad time limit: '" + t + "'");
+            (a == "--time-limit" ? o.time_limit : o.heur_limit) = value;
         } else if (a == "-h" || a == "--help") {
             std::cout << USAGE;
             std::exit(0);
@@ -86,6 +105,7 @@ Options parse_options(int argc, char** argv) {
     if (o.files.empty()) fail("no graph file given");
     if (o.alg < 1 || (o.alg > 3 && o.alg < 1000)) fail("algorithm must be 1, 2, 3 or a number >= 1000");
     if (o.order < 0 || o.order > 4) fail("ordering must be 0 to 4");
+    if (o.amts < 0 || o.amts > 1) fail("tabu switch must be 0 or 1");
     return o;
 }
 
@@ -127,6 +147,42 @@ void read_dimacs(const std::string& file, Ugraph<BBIntrin>& g) {
     g.set_name(file);
 }
 
+double processor_seconds() { return static_cast<double>(std::clock()) / 1000000.0; }
+
+/// What the set-up of the last solve spent on its root ordering and tabu search.
+struct SetupProbe {
+    double ordering = 0;
+    double tabu = 0;
+    int applied = clqo::NONE;
+};
+SetupProbe probe;
+
+/// The solver's search with its set-up steps timed; the search itself is untouched.
+class TimedSearch : public CliqueXRD<Ugraph<BBIntrin>, 320> {
+public:
+    using CliqueXRD<Ugraph<BBIntrin>, 320>::CliqueXRD;
+    using CliqueXRD<Ugraph<BBIntrin>, 320>::sorting_at_root;
+    int sorting_at_root() override {
+        const double t = processor_seconds();
+        const int r = CliqueXRD<Ugraph<BBIntrin>, 320>::sorting_at_root();
+        probe.ordering = processor_seconds() - t;
+        probe.applied = applied_order;
+        return r;
+    }
+    int compute_heur_lb(int& lb) override {
+        const double t = processor_seconds();
+        const int r = CliqueXRD<Ugraph<BBIntrin>, 320>::compute_heur_lb(lb);
+        probe.tabu = processor_seconds() - t;
+        return r;
+    }
+};
+
+double peak_megabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void solve(const std::string& file, const Options& o) {
     Ugraph<BBIntrin> g;
     read_dimacs(file, g);
@@ -136,7 +192,9 @@ void solve(const std::string& file, const Options& o) {
     vardok::CliqueParameters params;
     params.algorithm = o.alg >= 1000 ? 2 : o.alg;
     params.ordering = o.order;
-    params.time_limit = static_cast<float>(o.time_limit);   // the one place the limit is set
+    params.amts = o.amts;
+    params.time_limit = static_cast<float>(o.time_limit);   // the one place the limits are set
+    params.time_limit_heur = static_cast<float>(o.heur_limit);
     vardok::openRunRecord(all_info, g, params);
     CLQParam param = vardok::prepareCliqueParameters(all_info);
     if (o.alg >= 1000) {
@@ -144,8 +202,9 @@ void solve(const std::string& file, const Options& o) {
         all_info.ALG = o.alg;
     }
 
-    const search_run_t run =
-        drive_search<CliqueXRD<Ugraph<BBIntrin>, 320>>(g, param, CliqueXRD<Ugraph<BBIntrin>, 320>::callback_t());
+    probe = SetupProbe();
+    CliqueFO<Ugraph<BBIntrin>>::last_rlf = CliqueFO<Ugraph<BBIntrin>>::rlf_report_t();
+    const search_run_t run = drive_search<TimedSearch>(g, param, TimedSearch::callback_t());
 
     const char* status = "ok";
     if (run.status == search_run_t::FAILED)
@@ -155,8 +214,12 @@ void solve(const std::string& file, const Options& o) {
     else if (!qfunc::is_clique(original, run.clique))
         status = "not-a-clique";
 
+    const auto& rlf = CliqueFO<Ugraph<BBIntrin>>::last_rlf;
     std::cout << "RESULT\t" << file << '\t' << original.number_of_vertices() << '\t' << all_info.M << '\t'
-              << run.clique.size() << '\t' << run.steps << '\t' << run.seconds << '\t' << status << std::endl;
+              << run.clique.size() << '\t' << run.steps << '\t' << run.seconds << '\t' << status << '\n'
+              << "SETUP\t" << file << '\t' << all_info.time_preproc << '\t' << probe.ordering << '\t' << probe.tabu
+              << '\t' << probe.applied << '\t' << (o.amts == 1 ? all_info.lb_heur : all_info.lb_init) << '\t' << rlf.classes << '\t' << rlf.stopped
+              << '\t' << rlf.seconds << '\t' << peak_megabytes() << std::endl;
 }
 
 }  // namespace

@@ -48,19 +48,31 @@ public:
     virtual void clear_color_sets();
 
     virtual bool check_alg();
-    /// 0, or -1 when the requested order could not be applied (the graph is then unchanged).
+    /// Renumbers *g as init_order asks; 0, or -1 when the order could not be computed or applied
+    /// (the graph is then unchanged).
     virtual int sorting_at_root();
     /// Greedy max-degree clique over all vertices; stored as the only solution when it reaches lb.
     virtual int compute_non_heur_lb(int& lb);
-    /// Tabu-search bound; -1 when no tabu search is available to this search.
+    /// Tabu search (ten restarts within time_limit_heur processor seconds); a larger clique
+    /// than lb becomes the only solution and the new lb, which is returned.
     virtual int compute_heur_lb(int& lb);
+    /// Colours bb into at most lb classes (classes 1..lb of color_sets, with recolouring) and
+    /// puts the vertices left over into nl, the only ones that can start a larger clique; returns
+    /// their number, 0 when every vertex fits.
+    virtual int partitioning(int lb, BBIntrin& bb, nodelist_t& nl);
     /// As sorting_at_root(), also leaving the renumbering applied in new_index.
     virtual int sorting_at_root(std::vector<int>& new_index);
     /// compute_non_heur_lb restricted to bb; an empty bb gives lb = 0.
     virtual int compute_non_heur_lb(BBIntrin& bb, int& lb);
+    /// The vertices of bbroot that do not fit into lb greedy classes go to root_nodelist;
+    /// returns their number.
+    virtual int partitioning(int lb);
 
     /// -1 failure, 0 ready to run, the lower bound (> 0) when solved here.
     virtual int set_up();
+    /// Set-up on the vertex subset bb (in the numbering before the root ordering): -1 failure,
+    /// 0 ready to run over root_nodelist, the lower bound when solved here. The flag is not read.
+    virtual int set_up(BBIntrin& bb, bool unused);
     /// check: ends the process unless check_solution() passes.
     virtual bool tear_down(bool check);
     /// Whether res.solutions[0] exists and is a clique of *g of size res.best; a failed check
@@ -107,6 +119,10 @@ protected:
 
     /// Colour classes of the greedy sequential colouring of all vertices in numbering order.
     int greedy_color_bound();
+    /// Allocation flags of alg: 31, 11, or -1 after the level-0 line for a number without them.
+    int allocation_mask() const;
+    /// The allocation of both set-ups, sized by ub; 0 or -1.
+    int allocate_search();
     /// Renumbers *g in place by new_index (entry v = new number of v), recording the inverse
     /// in decode; -1 when reorder refused new_index, the graph then unchanged.
     int apply_renumbering(const std::vector<int>& new_index);

@@ -32,6 +32,11 @@ int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb,
 template <class Graph_t>
 bool is_clique(const Graph_t& g, const std::vector<int>& clq);
 
+/// Classes of the greedy sequential colouring of the set, in increasing vertex order: each class
+/// takes every still uncoloured vertex adjacent to none already in it. 0 for an empty set; the
+/// set has the graph's block count and is not changed.
+int greedy_colour_count(const Ugraph<BBIntrin>& g, const BBIntrin& set);
+
 extern template int greedy_clique_LB(const Ugraph<BBIntrin>&, const BBIntrin&, std::vector<int>&,
                                      bool);
 extern template int greedy_clique_LB(const Graph_W<Ugraph<BBIntrin>, double>&, const BBIntrin&,

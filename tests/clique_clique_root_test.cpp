@@ -119,9 +119,10 @@ TEST(CliqueRootOrder, SparseGraphGetsTheMinimumWidthOrder) {
     }
 }
 
-// Codes 0 and 2 need the RLF chooser, which this library does not have: set-up refuses them
-// rather than search in an order nobody asked for.
-TEST(CliqueRootOrder, ChooserCodesAreRefusedAtOrAboveOnePercent) {
+// From density 0.01 up (and for a graph whose density is not a number) codes 0 and 2 go to the
+// chooser: code 2 always applies the RLF order (sort_id 5), code 0 whichever order it picks.
+// One vertex: the RLF order has 1 class, equal to lb = 1, so even the automatic choice takes it.
+TEST(CliqueRootOrder, ChooserCodesAtOrAboveOnePercent) {
     Edges ring;  // 201 edges on 201 vertices: density 402 / (201 * 200) = 0.01 exactly
     for (int i = 0; i < 201; ++i) ring.emplace_back(i, (i + 1) % 201);
     const struct {
@@ -129,25 +130,28 @@ TEST(CliqueRootOrder, ChooserCodesAreRefusedAtOrAboveOnePercent) {
         UG g;
     } graphs[] = {{"density 0.5", path_graph(4)},
                   {"density 0.01", graph_of(201, ring)},
-                  {"one vertex, density NaN", path_graph(1)}};
+                  {"one vertex, density NaN", path_graph(1)},
+                  {"random 60", random_graph(60, 0.4, 5u)}};
     for (const auto& gc : graphs) {
         for (auto code : {clqo::AUTO, clqo::RLF}) {
             SCOPED_TRACE(std::string(gc.name) + " code " + std::to_string(code));
-            LogCapture log;
+            reset_sort_info();
             UG g = gc.g;
             Clique<UG> s(g, params(code));
-            EXPECT_EQ(s.set_up(), -1);
-            EXPECT_TRUE(Contains(log.text(), "-Clique<Graph_t>::sorting_at_root()"));
-            EXPECT_TRUE(s.decode.orderings.empty());
-            EXPECT_EQ(s.applied_order, clqo::NONE);
-            expect_renumbered(gc.g, g, identity(g.number_of_vertices()));
+            ASSERT_GE(s.set_up(), 0);
+            ASSERT_EQ(s.decode.orderings.size(), 1u);
+            expect_renumbered(gc.g, g, s.decode.orderings[0]);
+            if (code == clqo::RLF || g.number_of_vertices() == 1) {
+                EXPECT_EQ(s.applied_order, clqo::RLF);
+            } else {
+                EXPECT_TRUE(s.applied_order == clqo::RLF || s.applied_order == clqo::DEG_APPLIED);
+            }
+            EXPECT_EQ(s.res.order_code, s.applied_order);
+            EXPECT_EQ(all_info.sort_id, s.applied_order == clqo::RLF ? 5 : 2);
+            EXPECT_EQ(all_info.sort_flag, s.applied_order != clqo::RLF);
             EXPECT_TRUE(s.tear_down(false));
         }
     }
-    UG one = path_graph(1);
-    Clique<UG> s(one, params(clqo::MIN_WIDTH));
-    EXPECT_EQ(s.set_up(), 1);
-    EXPECT_EQ(s.decode.orderings, (std::vector<V>{{0}}));
 }
 
 TEST(CliqueRootOrder, UnhandledCodesOnADenseGraphKeepTheOrder) {
@@ -237,14 +241,17 @@ TEST(CliqueRootOrder, VectorFormHandsBackTheRenumbering) {
         EXPECT_TRUE(s.decode.orderings.empty());
         EXPECT_EQ(s.applied_order, clqo::NONE);
     }
+    // Code 2 on a dense graph: the RLF renumbering, exactly the one decode inverts.
     {
         LogCapture log;
-        UG g = path_graph(4);
+        UG g = random_graph(30, 0.5, 4u);
         Clique<UG> s(g, params(clqo::RLF));
-        V new_index;
-        EXPECT_EQ(s.sorting_at_root(new_index), -1);
-        EXPECT_TRUE(new_index.empty());
-        EXPECT_TRUE(Contains(log.text(), "-Clique<Graph_t>::sorting_at_root(std::vector<int>&)"));
+        V new_index{9, 9};
+        ASSERT_EQ(s.sorting_at_root(new_index), 0);
+        ASSERT_EQ(new_index.size(), 30u);
+        ASSERT_EQ(s.decode.orderings.size(), 1u);
+        for (int v = 0; v < 30; ++v) EXPECT_EQ(s.decode.orderings[0][new_index[v]], v);
+        EXPECT_EQ(s.applied_order, clqo::RLF);
     }
 }
 

@@ -36,7 +36,7 @@ UG star(int n) {
     return graph_of(n, e);
 }
 
-/// No tabu search and no reordering unless asked: the base has no tabu search and no RLF chooser.
+/// No tabu search and no reordering unless asked.
 CLQParam params(int alg = 0, clqo::init_order_t order = clqo::NONE) {
     CLQParam p;
     p.no_amts = 1;
@@ -337,17 +337,24 @@ TEST(CliqueSetUp, TabuSearchSwitch) {
         EXPECT_EQ(all_info.lb_init, 1);
         EXPECT_EQ(s.res.time_preproc, 0);
     }
-    // No tabu search in this build: asking for it fails the set-up instead of skipping it quietly.
+    // Any no_amts but 1 runs the tabu search: on the path 0-1-2-3 it finds an edge, which meets
+    // the colouring bound 2, so set-up solves the graph with the tabu clique as its solution.
     for (int no_amts : {0, 2}) {
         SCOPED_TRACE(no_amts);
         LogCapture log;
         UG g = path_graph(4);
         CLQParam p = params();
         p.no_amts = no_amts;
+        p.time_limit_heur = 0.01;
         ProbeSearch s(g, p);
-        EXPECT_EQ(s.set_up(), -1);
-        EXPECT_TRUE(Contains(log.text(), "-Clique<Graph_t>::compute_heur_lb()"));
-        expect_freed(s);
+        all_info.lb_heur = 42;
+        EXPECT_EQ(s.set_up(), 2);
+        EXPECT_EQ(all_info.lb_init, 1);
+        EXPECT_EQ(all_info.lb_heur, 2);
+        ASSERT_EQ(s.res.solutions.size(), 1u);
+        EXPECT_EQ(s.res.solutions[0].size(), 2u);
+        EXPECT_EQ(s.res.lb, 2);
+        EXPECT_TRUE(s.tear_down(true));
     }
 }
 

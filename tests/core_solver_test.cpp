@@ -277,22 +277,34 @@ TEST(DefaultCliqueSolver, NanTimeLimitsAreRefusedAndInfinityMeansNoLimit) {
 }
 
 // The search's storage is checked against the memory available before anything is allocated;
-// the reordered copies count only when an ordering is asked for.
+// the reordered copies count only when an ordering is asked for, the RLF ordering's storage only
+// for the orderings that may run it.
 TEST(DefaultCliqueSolver, SearchNeedingMoreMemoryThanAvailableIsRefusedBeforeSetUp) {
     struct Restore {
         ~Restore() { com::set_available_memory_for_testing(0); }
     } restore;
     const UG g = fixture_graph();
-    const double in_place = vardok::solver_detail::searchMemoryBytes(g, false);
-    const double reordered = vardok::solver_detail::searchMemoryBytes(g, true);
+    const double in_place = vardok::solver_detail::searchMemoryBytes(g, clqo::NONE);
+    const double reordered = vardok::solver_detail::searchMemoryBytes(g, clqo::MIN_WIDTH);
+    const double rlf = vardok::solver_detail::searchMemoryBytes(g, clqo::RLF);
     ASSERT_GT(reordered, in_place);
-    com::set_available_memory_for_testing((in_place + reordered) / 2);
-    for (int ordering : {0, 1}) {
-        SCOPED_TRACE(testing::Message() << "ordering " << ordering);
+    ASSERT_GT(rlf, reordered);
+    EXPECT_EQ(vardok::solver_detail::searchMemoryBytes(g, clqo::AUTO), rlf);
+    EXPECT_EQ(vardok::solver_detail::searchMemoryBytes(g, clqo::MAX_DEG), reordered);
+    const struct {
+        double available;
+        int ordering;
+        bool searched;
+    } cases[] = {{(in_place + reordered) / 2, 0, true},  {(in_place + reordered) / 2, 1, false},
+                 {(reordered + rlf) / 2, 1, true},        {(reordered + rlf) / 2, 2, false},
+                 {(reordered + rlf) / 2, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ordering " << c.ordering << " available " << c.available);
+        com::set_available_memory_for_testing(c.available);
         DefaultCliqueSolver<UG> solver;
-        solver.clique_params.ordering = ordering;
+        solver.clique_params.ordering = c.ordering;
         LogCapture log;
-        if (ordering == 0) {
+        if (c.searched) {
             EXPECT_EQ(solver.solve(g), vardok::Success);
             continue;
         }
@@ -316,7 +328,7 @@ TEST(DefaultCliqueSolver, SearchNeedingMoreMemoryThanAvailableIsRefusedBeforeSet
 // numbering of the graph given to solve, and that graph keeps its numbering.
 TEST(DefaultCliqueSolver, CallbackGetsEveryIncumbentAndTheFinalCliqueInTheCallersNumbering) {
     const UG g = fixture_graph();
-    for (int ordering : {0, 1, 4}) {
+    for (int ordering : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(testing::Message() << "ordering " << ordering);
         UG searched = g;
         DefaultCliqueSolver<UG> solver;
@@ -347,38 +359,37 @@ TEST(DefaultCliqueSolver, CallbackGetsEveryIncumbentAndTheFinalCliqueInTheCaller
 }
 
 // Whatever the options, a solve either finds a maximum clique or says it failed; a search
-// variant, ordering or tabu search that is unavailable never passes for an answer.
+// variant that is unavailable never passes for an answer. The default variant answers exactly
+// under every ordering, with and without the tabu search.
 TEST(DefaultCliqueSolver, EveryOptionCombinationAnswersOrFailsOpenly) {
-    const UG g = random_graph(40, 0.5, 11);
-    const int omega = reference_omega(g);
-    for (int algorithm : {1, 2, 3})
-        for (int ordering : {0, 1, 2, 3, 4})
-            for (int amts : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " ordering " << ordering << " amts "
-                                                << amts);
-                DefaultCliqueSolver<UG> solver;
-                solver.clique_params.algorithm = algorithm;
-                solver.clique_params.ordering = ordering;
-                solver.clique_params.amts = amts;
-                solver.clique = {-1};
-                int calls = 0;
-                solver.callback = [&calls](const V&) { return ++calls > 0; };
-                UG searched = g;
-                const vardok::ReturnType status = solver.solve(searched);
-                if (status == vardok::Success) {
-                    EXPECT_EQ(static_cast<int>(solver.clique.size()), omega);
-                    EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
-                    EXPECT_GE(calls, 1);
-                } else {
-                    EXPECT_EQ(status, vardok::Failure);
-                    EXPECT_EQ(solver.clique, (V{-1}));
+    for (unsigned seed : {11u, 12u, 13u}) {
+        const UG g = random_graph(40 + static_cast<int>(seed), 0.5, seed);
+        const int omega = reference_omega(g);
+        for (int algorithm : {1, 2, 3})
+            for (int ordering : {0, 1, 2, 3, 4})
+                for (int amts : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " algorithm " << algorithm << " ordering "
+                                                    << ordering << " amts " << amts);
+                    DefaultCliqueSolver<UG> solver;
+                    solver.clique_params.algorithm = algorithm;
+                    solver.clique_params.ordering = ordering;
+                    solver.clique_params.amts = amts;
+                    solver.clique_params.time_limit_heur = 0.02f;
+                    solver.clique = {-1};
+                    int calls = 0;
+                    solver.callback = [&calls](const V&) { return ++calls > 0; };
+                    UG searched = g;
+                    const vardok::ReturnType status = solver.solve(searched);
+                    if (status == vardok::Success) {
+                        EXPECT_EQ(static_cast<int>(solver.clique.size()), omega);
+                        EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
+                        EXPECT_GE(calls, 1);
+                    } else {
+                        EXPECT_EQ(status, vardok::Failure);
+                        EXPECT_EQ(solver.clique, (V{-1}));
+                        EXPECT_NE(algorithm, 2);
+                    }
                 }
-            }
-    // The default variant with the degree orderings is there today.
-    for (int ordering : {0, 1, 4}) {
-        DefaultCliqueSolver<UG> solver;
-        solver.clique_params.ordering = ordering;
-        EXPECT_EQ(solver.solve(g), vardok::Success) << "ordering " << ordering;
     }
 }
 

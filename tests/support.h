@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -236,6 +237,18 @@ inline void stdout_to_stderr() {
     std::fflush(stdout);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
 }
+
+/// The graph on the same vertices joining exactly the pairs that g does not join.
+inline Ugraph<BBIntrin> complement_graph(const Ugraph<BBIntrin>& g) {
+    const int n = g.number_of_vertices();
+    Ugraph<BBIntrin> c;
+    c.init(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (!g.is_edge(i, j)) c.add_edge(i, j);
+    return c;
+}
+
 
 /// Sets the Logger's threshold for a scope (-1: silent) and puts the old one back.
 struct LogThreshold {

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "bitsets/bitword.h"
+#include "clique/amts.h"
 #include "clique/clique.h"
+#include "clique/fast_sort.h"
 #include "clique/info.h"
 #include "clique/numeric.h"
 #include "clique/qfunc.h"
@@ -257,6 +259,8 @@ int Clique<Graph_t>::apply_renumbering(const std::vector<int>& new_index) {
     return 0;
 }
 
+// Below density 0.01, and for codes 1 and 6, a degree order; codes 0 and 2 go to the chooser;
+// any other code keeps the numbering.
 template <class Graph_t>
 int Clique<Graph_t>::sorting_at_root() {
     if (init_order != NONE) {
@@ -273,12 +277,14 @@ int Clique<Graph_t>::sorting_at_root() {
             }
             applied_order = DEG_APPLIED;
         } else if (init_order == AUTO || init_order == RLF) {
-            // Refused rather than searched in an order nobody asked for.
-            Logger(0).line << "root ordering code " << static_cast<int>(init_order) << " (density " << density
-                           << ") needs the RLF order chooser, which is not available: use code 1, 3 or 6"
-                           << "-Clique<Graph_t>::sorting_at_root()";
-            res.order_code = applied_order;
-            return -1;
+            const init_order_t before = applied_order;
+            const std::vector<int> new_index =
+                CliqueFastSort<Graph_t>(*g).new_order(init_order, applied_order, lb, true, true, nullptr);
+            if (new_index.empty() || apply_renumbering(new_index) == -1) {
+                applied_order = before;
+                res.order_code = applied_order;
+                return -1;
+            }
         }
     }
     res.order_code = applied_order;
@@ -290,24 +296,30 @@ template <class Graph_t>
 int Clique<Graph_t>::sorting_at_root(std::vector<int>& new_index) {
     if (init_order != NONE) {
         const double density = adjacency(*g).density(true);
+        std::vector<int> order;
+        const init_order_t before = applied_order;
         if (density < 0.01 || init_order == MIN_WIDTH) {
             all_info.sort_id = 2;
             all_info.sort_flag = true;
-            GraphFastRootSort<Graph_t> sorter(*g);
-            std::vector<int> order = sorter.new_order(2, true, true);
-            if (apply_renumbering(order) == -1) {
+            order = GraphFastRootSort<Graph_t>(*g).new_order(2, true, true);
+            applied_order = DEG_APPLIED;
+        } else if (init_order == AUTO || init_order == RLF) {
+            order = CliqueFastSort<Graph_t>(*g).new_order(init_order, applied_order, lb, true, true, nullptr);
+            if (order.empty()) {
+                applied_order = before;
                 res.order_code = applied_order;
                 return -1;
             }
-            new_index = std::move(order);
-            applied_order = DEG_APPLIED;
-        } else if (init_order == AUTO || init_order == RLF) {
-            Logger(0).line << "root ordering code " << static_cast<int>(init_order) << " (density " << density
-                           << ") needs the RLF order chooser, which is not available: use code 1 or 3"
-                           << "-Clique<Graph_t>::sorting_at_root(std::vector<int>&)";
+        } else {
+            res.order_code = applied_order;
+            return 0;
+        }
+        if (apply_renumbering(order) == -1) {
+            applied_order = before;
             res.order_code = applied_order;
             return -1;
         }
+        new_index = std::move(order);
     }
     res.order_code = applied_order;
     return 0;
@@ -349,44 +361,190 @@ int Clique<Graph_t>::compute_non_heur_lb(BBIntrin& bb, int& bound) {
 }
 
 template <class Graph_t>
-int Clique<Graph_t>::compute_heur_lb(int& /*lb*/) {
-    Logger(0).line << "tabu search asked for (no_amts " << no_amts
-                   << ") but not available to this search: set no_amts to 1-Clique<Graph_t>::compute_heur_lb()";
-    return -1;
+int Clique<Graph_t>::compute_heur_lb(int& bound) {
+    const double budget = time_limit_heur;
+    if (budget >= 20.0) Logger(0).line << "Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb";
+
+    AMTSexec amts;
+    amts.n_runs = 10;
+    amts.time_limit = budget;
+    amts.iter_limit = 500;
+    amts.Wmode = 0;
+    // Unweighted: stop at a clique of every vertex. Weighted: at the weight of all vertices.
+    std::vector<double> weights;
+    if (amts_detail::vertex_weights(*g, weights)) {
+        double total = 0;
+        for (double w : weights) total += w;
+        amts.target = com::saturate_to_int(total);
+    } else {
+        amts.target = -1;
+    }
+    const int c = com::saturate_to_int(amts.run(*g, true, nullptr));
+    if (c > bound) {
+        res.solutions.clear();
+        res.add_solution(amts.solution);
+        res.lb = c;
+        bound = c;
+    }
+    return bound;
 }
 
-// Sequential greedy colouring in vertex order: each class takes every still uncoloured vertex
-// adjacent to none already in it. Vertices below the one just taken have left the class
-// candidates, so the walk never looks back past the current block.
 template <class Graph_t>
 int Clique<Graph_t>::greedy_color_bound() {
     if (n <= 0) return 0;
-    const Ugraph<BBIntrin>& ug = adjacency(*g);
-    BBIntrin uncoloured(n, true);
-    uncoloured.set_bit(0, n - 1);
-    BBIntrin candidates(n, true);
-    const int nbb = uncoloured.nBB;
-    BITBOARD* const U = uncoloured.blocks;
-    BITBOARD* const S = candidates.blocks;
+    BBIntrin all(n, true);
+    all.set_bit(0, n - 1);
+    return qfunc::greedy_colour_count(adjacency(*g), all);
+}
 
-    int left = n;
-    for (int k = 1;; ++k) {
-        std::copy(U, U + nbb, S);
+template <class Graph_t>
+int Clique<Graph_t>::allocation_mask() const {
+    if ((alg >= 0 && alg <= 1) || alg == 3 || alg == 6 || (alg >= 1000 && alg <= 1010)) return 31;
+    if (alg == 4 || alg == 5) return 11;
+    Logger(0).line << "Clique<Graph_t>::allocation(int ub)-algorithm not known during setup, allocation cancelled";
+    return -1;
+}
+
+template <class Graph_t>
+int Clique<Graph_t>::allocate_search() {
+    const int mask = allocation_mask();
+    if (mask == -1) return -1;
+    const int size = ub == -1 ? n : ub;
+    return search_allocation(clqo::search_alloc_t{size, mask}) == -1 ? -1 : 0;
+}
+
+namespace clique_detail {
+
+/// Appends the members of s to nl in increasing order; returns their number.
+template <class NodeList>
+int append_members(const BBIntrin& s, NodeList& nl) {
+    const int before = nl.top;
+    for (int b = 0; b < s.nBB; ++b)
+        for (BITBOARD w = s.blocks[b]; w; w &= w - 1) nl.items[++nl.top] = (b << 6) + __builtin_ctzll(w);
+    return nl.top - before;
+}
+
+/// Lowest member of s above v; -1 when none.
+inline int next_above(const BBIntrin& s, int v) {
+    int b = v >> 6;
+    BITBOARD w = s.blocks[b] & Tables::mask_left[v & 63];
+    while (w == 0) {
+        if (++b >= s.nBB) return -1;
+        w = s.blocks[b];
+    }
+    return (b << 6) + __builtin_ctzll(w);
+}
+
+/// Members of s adjacent to the row, counted up to limit.
+inline int neighbours_in(const BITBOARD* row, const BBIntrin& s, int limit, int& last) {
+    int count = 0;
+    for (int b = 0; b < s.nBB; ++b)
+        for (BITBOARD w = s.blocks[b] & row[b]; w; w &= w - 1) {
+            last = (b << 6) + __builtin_ctzll(w);
+            if (++count == limit) return count;
+        }
+    return count;
+}
+
+}  // namespace clique_detail
+
+// Only lb colours are built: the vertices that need more are the ones a larger clique starts from.
+template <class Graph_t>
+int Clique<Graph_t>::partitioning(int k_max) {
+    root_nodelist.top = -1;
+    bb_uncoloured = bbroot;
+    if (bb_uncoloured.is_empty()) {
+        Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre empty set for partitioning";
+        return 0;
+    }
+    if (k_max == 0) {
+        Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre lb for partitioning";
+        return 0;
+    }
+    const Ugraph<BBIntrin>& ug = adjacency(*g);
+    const int nbb = bb_uncoloured.nBB;
+    BITBOARD* const U = bb_uncoloured.blocks;
+    BITBOARD* const W = bb_class.blocks;
+    int left = bb_uncoloured.popcn64();
+    for (int k = 1; k <= k_max; ++k) {
+        std::copy(U, U + nbb, W);
         for (int b = 0; b < nbb;) {
-            const BITBOARD w = S[b];
-            if (w == 0) {
+            if (W[b] == 0) {
                 ++b;
                 continue;
             }
-            const int bit = bitword::lowest(w);
+            const int bit = bitword::lowest(W[b]);
             const BITBOARD mask = BITBOARD(1) << bit;
-            S[b] &= ~mask;
+            W[b] &= ~mask;
             U[b] &= ~mask;
-            if (--left == 0) return k;
+            if (--left == 0) return 0;
             const BITBOARD* const row = ug.row((b << 6) + bit).blocks;
-            for (int i = b; i < nbb; ++i) S[i] &= ~row[i];
+            for (int i = b; i < nbb; ++i) W[i] &= ~row[i];
         }
     }
+    return clique_detail::append_members(bb_uncoloured, root_nodelist);
+}
+
+// Before a vertex of class k (k >= 3) stays there, it is moved into an earlier class j that holds
+// none of its neighbours, or that holds one, w, which can itself move up to a class between j and k.
+template <class Graph_t>
+int Clique<Graph_t>::partitioning(int k_max, BBIntrin& bb, nodelist_t& nl) {
+    nl.top = -1;
+    bb_uncoloured = bb;
+    if (bb_uncoloured.is_empty()) {
+        Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre empty set for partitioning";
+        return 0;
+    }
+    if (k_max == 0) {
+        Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre lb for partitioning";
+        return 0;
+    }
+    // Without room for the classes nothing is pruned: every vertex is branched on.
+    if (k_max >= color_sets_count) {
+        Logger(0).line << "colour classes 1.." << k_max << " asked for, " << std::max(color_sets_count - 1, 0)
+                       << " allocated: every vertex left to branch on-Clique<Graph_t>::partitioning(...)";
+        return clique_detail::append_members(bb_uncoloured, nl);
+    }
+    const Ugraph<BBIntrin>& ug = adjacency(*g);
+    const int nbb = bb_uncoloured.nBB;
+    int left = bb_uncoloured.popcn64();
+    for (int k = 1; k <= k_max; ++k) {
+        BBIntrin& Ck = color_sets[k];
+        Ck = bb_uncoloured;
+        for (int v = Ck.lsbn64(); v != -1; v = clique_detail::next_above(Ck, v)) {
+            bb_uncoloured.erase_bit(v);
+            const BITBOARD* const row_v = ug.row(v).blocks;
+            bool recoloured = false;
+            for (int j = 1; j <= k - 2 && !recoloured; ++j) {
+                BBIntrin& Cj = color_sets[j];
+                int w = -1;
+                const int met = clique_detail::neighbours_in(row_v, Cj, 2, w);
+                if (met == 0) {
+                    Cj.set_bit(v);
+                    Ck.erase_bit(v);
+                    recoloured = true;
+                } else if (met == 1) {
+                    const BITBOARD* const row_w = ug.row(w).blocks;
+                    for (int l = j + 1; l <= k - 1; ++l) {
+                        int unused = -1;
+                        if (clique_detail::neighbours_in(row_w, color_sets[l], 1, unused) != 0) continue;
+                        color_sets[l].set_bit(w);
+                        Cj.set_bit(v);
+                        Cj.erase_bit(w);
+                        Ck.erase_bit(v);
+                        recoloured = true;
+                        break;
+                    }
+                }
+            }
+            if (--left == 0) return 0;
+            if (!recoloured) {
+                BITBOARD* const c = Ck.blocks;
+                for (int i = v >> 6; i < nbb; ++i) c[i] &= ~row_v[i];
+            }
+        }
+    }
+    return clique_detail::append_members(bb_uncoloured, nl);
 }
 
 template <class Graph_t>
@@ -427,9 +585,7 @@ int Clique<Graph_t>::set_up() {
 
     if (no_amts != 1) {
         res.tic(true);
-        const int heur = compute_heur_lb(lb);
-        if (heur < 0) return -1;
-        lb = heur;
+        lb = compute_heur_lb(lb);
         all_info.lb_heur = lb;
         res.toc(true);
     }
@@ -444,18 +600,60 @@ int Clique<Graph_t>::set_up() {
         return lb;
     }
 
-    int mask;
-    if ((alg >= 0 && alg <= 1) || alg == 3 || alg == 6 || (alg >= 1000 && alg <= 1010)) {
-        mask = 31;
-    } else if (alg == 4 || alg == 5) {
-        mask = 11;
-    } else {
-        Logger(0).line << "Clique<Graph_t>::allocation(int ub)-algorithm not known during setup, allocation cancelled";
+    return allocate_search();
+}
+
+template <class Graph_t>
+int Clique<Graph_t>::set_up(BBIntrin& bb, bool /*unused*/) {
+    if (n == 0) {
+        Logger(0).line << "bizarre graph with no vertices! -Clique<Graph_t>::set_up(...)";
         return -1;
     }
-    const int size = ub == -1 ? n : ub;
-    if (search_allocation(clqo::search_alloc_t{size, mask}) == -1) return -1;
-    return 0;
+    ub = n;
+    lb = initial_lb;
+    if (unrolled) {
+        Logger(0).line << "setup for unrolled currently switched off -Clique<Graph_t>::set_up(...)";
+        return -1;
+    }
+    reset_result(true);
+    if (!check_alg()) return -1;
+    std::vector<int> order;
+    if (sorting_at_root(order) == -1) return -1;
+
+    // The subset into the numbering after the root ordering; bits at or beyond n are no vertices.
+    BBIntrin subset(n, true);
+    for (int b = 0; b < bb.nBB && b < subset.nBB; ++b)
+        for (BITBOARD w = bb.blocks[b]; w; w &= w - 1) {
+            const int v = (b << 6) + __builtin_ctzll(w);
+            if (v >= n) break;
+            subset.set_bit(order.empty() ? v : order[static_cast<std::size_t>(v)]);
+        }
+
+    compute_non_heur_lb(subset, lb);
+    res.lb = lb;
+    all_info.lb_init = lb;
+    // Only the full set-up runs the tabu search.
+    if (no_amts != 1) {
+        Logger(0).line << "computing AMTS heur... bizarre in set_up(subgrah) mode, exiting... -Clique<Graph_t>::set_up(...)";
+        return -1;
+    }
+
+    ub = std::min(ub, max_ub);
+    ub = std::min(ub, qfunc::greedy_colour_count(adjacency(*g), subset));
+    res.lb = lb;
+    incumbent_size = lb;
+    if (lb >= ub) {
+        Logger(2).line << "[w=" << lb << "]" << "max clique solved during setup-Clique<Graph_t>::set_up(...)";
+        res.best = lb;
+        return lb;
+    }
+
+    if (allocate_search() == -1) return -1;
+    bbroot = subset;
+    if (partitioning(lb, bbroot, root_nodelist) > 0) return 0;
+    Logger(2).line << "[w=" << lb << "]" << "max clique solved during setup partitioning-Clique<Graph_t>::set_up(...)";
+    res.best = lb;
+    return lb;
 }
 
 template <class Graph_t>

@@ -51,12 +51,37 @@ void appendStatistics(const std::string& log_path, const Info& info) {
     ::close(fd);
 }
 
+/// Classes of a greedy clique cover of the graph (a greedy colouring of its complement), each
+/// class grown from its lowest vertex: about the depths that the RLF ordering's search on the
+/// complement allocates.
+template <typename GraphT>
+int greedyCliqueCover(const GraphT& graph) {
+    const int n = graph.number_of_vertices();
+    if (n <= 0) return 0;
+    BBIntrin left(n, true);
+    left.set_bit(0, n - 1);
+    BBIntrin cls(n, true);
+    int classes = 0;
+    for (int v = left.lsbn64(); v != -1; v = left.lsbn64()) {
+        ++classes;
+        cls = left;
+        for (int u = v; u != -1; u = cls.lsbn64()) {
+            left.erase_bit(u);
+            cls.erase_bit(u);
+            cls &= graph.row(u);
+        }
+    }
+    return classes;
+}
+
 /// Bytes a search of the graph allocates beyond the graph itself: the renumbered copy and the
 /// renumbering's scratch copy when a root ordering is applied, the colour classes (one row of
 /// vertex and virtual-node blocks per class), and per depth level (no branch is deeper than the
-/// largest degree + 1) a candidate set and a node list.
+/// largest degree + 1) a candidate set and a node list. The RLF ordering (codes 0 and 2) adds its
+/// renumbered copy and complement, and per class of its colouring a candidate set, a node list
+/// and colour labels.
 template <typename GraphT>
-double searchMemoryBytes(const GraphT& graph, bool reordered) {
+double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     const double n = graph.number_of_vertices();
     const double blocks = graph.number_of_blocks();
     const double row = blocks * 8.0 + sizeof(BBIntrin);
@@ -64,7 +89,12 @@ double searchMemoryBytes(const GraphT& graph, bool reordered) {
     for (int v = 0; v < graph.number_of_vertices(); ++v) max_degree = std::max(max_degree, graph.row(v).popcn64());
     const double classes = (n + 1) * ((blocks + 320 / 64) * 8.0 + sizeof(BBIntrin) + sizeof(int));
     const double levels = (max_degree + 1.0) * (row + 4.0 * n);
-    return (reordered ? 2.0 * n * row : 0.0) + classes + levels;
+    double rlf = 0;
+    if (order == clqo::AUTO || order == clqo::RLF) {
+        const double k = greedyCliqueCover(graph);
+        rlf = 2.0 * n * row + k * (row + 8.0 * n) + std::min(2.0 * (k + 1), n) * row;
+    }
+    return (order != clqo::NONE ? 2.0 * n * row : 0.0) + classes + levels + rlf;
 }
 
 }  // namespace solver_detail
@@ -110,7 +140,7 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
 
     // Allocations succeed far beyond the memory there is, and the kernel would then kill the
     // process in the middle of the set-up.
-    const double needed = solver_detail::searchMemoryBytes(original, search_params.init_order != clqo::NONE);
+    const double needed = solver_detail::searchMemoryBytes(original, search_params.init_order);
     const double available = com::available_memory_bytes();
     if (needed > available)
         throw std::runtime_error("Not enough memory to search the correspondence graph of " + std::to_string(info.N) +

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <climits>
 #include <numeric>
 #include <stdexcept>
 #include <type_traits>
@@ -71,13 +73,22 @@ int renumbered_copy(Graph_t& src, int n, const std::vector<int>& new_index, Grap
     to.set_name(from.name());
     to.aux_text = from.aux_text;
 
+    // Row by row: row i of the source becomes row new_index[i] of the copy, so only one row of
+    // the copy is written at a time. Each edge i < j is counted once, as add_edge would count it.
+    std::uint64_t edges = 0;
     for (int i = 0; i < n; ++i) {
-        BBIntrin& row = from.row(i);
-        row.init_scan(i, BBObject::SCAN_FORWARD);
-        for (int j = row.next_bit(); j != -1; j = row.next_bit()) {
-            to.add_edge(new_index[static_cast<std::size_t>(i)], new_index[static_cast<std::size_t>(j)]);
+        const BITBOARD* const src = from.row(i).blocks;
+        BBIntrin& dst = to.row(new_index[static_cast<std::size_t>(i)]);
+        for (int b = 0; b < from.number_of_blocks(); ++b) {
+            for (BITBOARD x = src[b]; x; x &= x - 1) {
+                const int j = (b << 6) + __builtin_ctzll(x);
+                if (j == i) continue;
+                dst.set_bit(new_index[static_cast<std::size_t>(j)]);
+                edges += j > i;
+            }
         }
     }
+    to.n_edges = edges;
 
     if (decode != nullptr) {
         std::vector<int> old_of_new(new_index);
@@ -114,40 +125,83 @@ template <class Graph_t>
 void GraphFastRootSort<Graph_t>::compute_support_root() {
     Ugraph<BBIntrin>& g = adjacency(graph);
     for (int v = 0; v < n_vertices; ++v) {
-        BBIntrin& row = g.row(v);
+        const BBIntrin& row = g.row(v);
         int sum = 0;
-        row.init_scan(BBObject::SCAN_FORWARD);
-        for (int u = row.next_bit(); u != -1; u = row.next_bit()) sum += deg[static_cast<std::size_t>(u)];
+        for (int b = 0; b < row.nBB; ++b)
+            for (BITBOARD x = row.blocks[b]; x; x &= x - 1) sum += deg[static_cast<std::size_t>((b << 6) + __builtin_ctzll(x))];
         support[static_cast<std::size_t>(v)] = sum;
     }
 }
 
 // Minimum picking is the degeneracy (minimum-width) order; deg ends up holding the degrees in
-// the graph of the vertices not yet picked, support is never updated.
+// the graph of the vertices not yet picked, support is never updated. The current degrees are
+// also kept in cand's order (negated for maximum picking, INT_MAX once picked): each pick is the
+// first position of the least key, the earliest candidate of the smallest (or largest) degree, as
+// a scan of cand finds it. With minimum picking a key only falls until it is picked, so the least
+// key of each run of 64 positions is kept too and a pick reads those before one run.
 template <class Graph_t>
 void GraphFastRootSort<Graph_t>::pick(const std::vector<int>& cand, bool minimum) {
     Ugraph<BBIntrin>& g = adjacency(graph);
     work.erase_all();
     if (n_vertices > 0) work.set_bit(0, n_vertices - 1);
 
+    const std::size_t count = cand.size();
+    std::vector<int> key(count, INT_MAX);
+    std::vector<int> position(static_cast<std::size_t>(n_vertices), -1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int v = cand[i];
+        if (position[static_cast<std::size_t>(v)] != -1) continue;   // a repeat never wins a scan
+        position[static_cast<std::size_t>(v)] = static_cast<int>(i);
+        const int d = deg[static_cast<std::size_t>(v)];
+        key[i] = minimum ? d : -d;
+    }
+    const std::size_t runs = (count + 63) / 64;
+    std::vector<int> run_least(runs, INT_MAX);
+    auto refresh = [&](std::size_t r) {
+        int least = INT_MAX;
+        for (std::size_t i = 64 * r, end = std::min(count, 64 * r + 64); i < end; ++i) least = std::min(least, key[i]);
+        run_least[r] = least;
+    };
+    if (minimum)
+        for (std::size_t r = 0; r < runs; ++r) refresh(r);
+
     for (int k = 0; k < n_vertices; ++k) {
-        int best = -1;
-        int best_deg = minimum ? n_vertices : -1;
-        for (int v : cand) {
-            if (!work.is_bit_set(v)) continue;
-            const int d = deg[static_cast<std::size_t>(v)];
-            if (minimum ? d < best_deg : d > best_deg) {
-                best = v;
-                best_deg = d;
-            }
+        std::size_t at = 0;
+        int least = INT_MAX;
+        if (minimum) {
+            for (std::size_t r = 0; r < runs; ++r) least = std::min(least, run_least[r]);
+            if (least == INT_MAX) break;
+            std::size_t r = 0;
+            while (run_least[r] != least) ++r;
+            at = 64 * r;
+        } else {
+            for (std::size_t i = 0; i < count; ++i) least = std::min(least, key[i]);
+            if (least == INT_MAX) break;
         }
+        while (key[at] != least) ++at;
+        const int best = cand[at];
+        key[at] = INT_MAX;
+        if (minimum) refresh(at / 64);
         nodes.push_back(best);
         work.erase_bit(best);
 
-        BBIntrin& row = g.row(best);
-        row.init_scan(BBObject::SCAN_FORWARD);
-        for (int u = row.next_bit(); u != -1; u = row.next_bit()) {
-            if (work.is_bit_set(u)) --deg[static_cast<std::size_t>(u)];
+        const BITBOARD* const row = g.row(best).blocks;
+        const BITBOARD* const left = work.blocks;
+        for (int b = 0; b < work.nBB; ++b) {
+            for (BITBOARD x = row[b] & left[b]; x; x &= x - 1) {
+                const int u = (b << 6) + __builtin_ctzll(x);
+                --deg[static_cast<std::size_t>(u)];
+                const int pos = position[static_cast<std::size_t>(u)];
+                if (pos == -1) continue;
+                int& ku = key[static_cast<std::size_t>(pos)];
+                if (minimum) {
+                    --ku;
+                    int& run = run_least[static_cast<std::size_t>(pos) / 64];
+                    run = std::min(run, ku);
+                } else {
+                    ++ku;
+                }
+            }
         }
     }
 }

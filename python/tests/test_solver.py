@@ -383,9 +383,6 @@ def test_weighted_solver_reports_that_it_cannot_search_yet(scene, capfd):
          "unknown ordering strategy, please select 1-RLF, 2-DEG or 3-RLF_COND...exiting"),
         ({"amts": 2}, ValueError, "Invalid AMTS strategy",
          "unknown AMTS strategy, please select 1-ON or 0-OFF...exiting"),
-        # searches this build cannot run report a failed solve instead of ending the process
-        ({"amts": 1}, RuntimeError, "Clique solver did not find an optimal solution.", None),
-        ({"ordering": 2}, RuntimeError, "Clique solver did not find an optimal solution.", None),
     ],
 )
 def test_clique_parameter_failures(scene, capfd, settings, error, message, line):
@@ -400,12 +397,30 @@ def test_clique_parameter_failures(scene, capfd, settings, error, message, line)
         assert line in capfd.readouterr().out
 
 
-@pytest.mark.parametrize("ordering", [1, 4])
-def test_root_orderings_still_register(scene, ordering):
+@pytest.fixture(scope="module")
+def scene_omega(scene):
+    """Size of a maximum clique of the scene's correspondence graph: the solver's final clique is
+    the last one evaluated."""
+    solver = registering(scene)
+    solver.compute()
+    return len(solver.getRegistrationResults()[-1].getCliqueVertices())
+
+
+@pytest.mark.parametrize("amts", [0, 1])
+@pytest.mark.parametrize("ordering", [0, 1, 2, 3, 4])
+def test_every_ordering_and_tabu_option_registers_with_a_maximum_clique(scene, scene_omega, ordering, amts):
     params = vp.CliqueParameters()
     params.ordering = ordering
-    result = registering(scene, clique_params=params).compute()
-    assert np.abs(result.getTransformation() - scene.truth).max() < 0.05
+    params.amts = amts
+    params.time_limit_heur = 0.05
+    solver = registering(scene, clique_params=params)
+    result = solver.compute()
+    assert result.getFitness() > len(scene.target) // 2
+    final = solver.getRegistrationResults()[-1].getCliqueVertices()
+    assert len(final) == scene_omega
+    candidates = solver.getCorrespondences()
+    # a clique of candidates: no source point and no target point is used twice
+    assert len(set(candidates[final, 0])) == len(set(candidates[final, 1])) == scene_omega
 
 
 def test_verbose_report_and_statistics_log(scene, capfd, tmp_path):
@@ -495,7 +510,7 @@ def test_failures_neither_end_the_process_nor_read_standard_input(run_python):
         import vardok_pybind as vp
         from scenes import load_scene, make_scene, registration_params
         scene = make_scene(seed=1)
-        for field, value in (("algorithm", 7), ("amts", 1), ("ordering", 3), ("time_limit", -1.0)):
+        for field, value in (("algorithm", 7), ("amts", 2), ("ordering", 5), ("time_limit", -1.0)):
             params = vp.CliqueParameters()
             setattr(params, field, value)
             solver = vp.createSolver("default", registration_params(vp), params)

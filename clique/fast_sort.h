@@ -1,0 +1,68 @@
+// Root orders of a clique search: degree orders, the RLF order (the graph coloured by largest
+// independent sets, one time-limited exact search on the complement per class) and the automatic
+// choice between them by their colour counts; and two measures of an order.
+//
+// Orders are in the renumbering form: entry v is the new number of vertex v.
+#ifndef VARDOK_CLIQUE_FAST_SORT_H
+#define VARDOK_CLIQUE_FAST_SORT_H
+
+#include <vector>
+
+#include "bitsets/bbintrin.h"
+#include "clique/param.h"
+#include "graph/graph.h"
+#include "graph/graph_w.h"
+
+template <class Graph_t>
+class CliqueFastSort {
+public:
+    /// Processor seconds of each independent-set search of the RLF orders the chooser asks for.
+    static constexpr double RLF_TIME_LIMIT = 0.05;
+    /// The automatic choice takes the RLF order with a tail only when the colours it saves per
+    /// colour above lb exceed this.
+    static constexpr double RLF_GAIN_RATIO = 1.5;
+
+    explicit CliqueFastSort(Graph_t& gr) : g(gr) {}
+
+    /// The order for code 1 (degree order 0), 4 (minimum width), 2 (RLF) or 0 (the automatic
+    /// choice), recording in applied and in all_info the order chosen; empty for any other code,
+    /// and for 0 and 2 when the RLF ordering failed (its level-0 line written). bound, when
+    /// given, gets the RLF class count when the RLF order is chosen, else 0. The fifth argument
+    /// is not read.
+    std::vector<int> new_order(clqo::init_order_t code, clqo::init_order_t& applied, int lb, bool reverse,
+                               bool unused, int* bound = nullptr);
+
+    /// Whether the automatic choice takes the RLF order of d classes (tail count tail) over a
+    /// degree order of c_deg classes, knowing a clique of lb vertices.
+    static bool rlf_wins(int c_deg, int d, int tail, int lb);
+
+    /// RLF order of g after a presort by GraphFastRootSort algorithm alg (reversed when reverse
+    /// is non-zero), each independent set searched for at most time_limit processor seconds.
+    /// Returns the class count; -1 (order unusable) when the ordering failed.
+    static int rlf_ordering_driver(Graph_t& g, int alg, int reverse, double time_limit, std::vector<int>& order,
+                                   int& tail);
+    /// As above, also giving sizes = {classes, size of class 1, ...}.
+    static int rlf_ordering_driver(Graph_t& g, int alg, int reverse, double time_limit, std::vector<int>& order,
+                                   int& classes, int& tail, std::vector<int>& sizes);
+    /// As the sizes form with the vertices of held_back left out of the colouring and numbered
+    /// last, in list order.
+    static int rlf_ordering_driver(Graph_t& g, std::vector<int>& held_back, int alg, int reverse,
+                                   double time_limit, std::vector<int>& order, int& classes, int& tail,
+                                   std::vector<int>& sizes);
+
+    /// Colours of a greedy sequential colouring meeting the vertices of g in the given order;
+    /// -1 when order is not a permutation of g's vertices.
+    static int eval_ord_partition(Graph_t& g, std::vector<int>& order);
+
+    /// Vertices left for branching after a greedy colouring of g in the given order into the
+    /// classes below a tabu-search clique, and MaxSAT reasoning on the rest.
+    static int eval_ord_PMS(Graph_t& g, std::vector<int>& order);
+
+    Graph_t& g;
+};
+
+extern template class CliqueFastSort<Ugraph<BBIntrin>>;
+extern template class CliqueFastSort<Graph_W<Ugraph<BBIntrin>, double>>;
+extern template class CliqueFastSort<Graph_EW<Ugraph<BBIntrin>, double>>;
+
+#endif

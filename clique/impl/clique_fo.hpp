@@ -1,0 +1,462 @@
+// Bodies of the complement-graph search; instantiated for the graph types of the system in
+// clique_fo.cpp.
+#ifndef VARDOK_CLIQUE_IMPL_CLIQUE_FO_HPP
+#define VARDOK_CLIQUE_IMPL_CLIQUE_FO_HPP
+
+#include <ctime>
+#include <vector>
+
+#include "clique/clique_fo.h"
+#include "clique/qfunc.h"
+#include "graph/common.h"
+#include "graph/logger.h"
+
+namespace clique_fo_detail {
+
+inline int lowest_in(const BBIntrin& s) { return s.lsbn64(); }
+inline int highest_in(const BBIntrin& s) { return s.msbn64(); }
+
+/// Processor seconds since start, as the run records count them.
+inline double seconds_since(long start) { return static_cast<double>(std::clock() - start) / 1000000.0; }
+
+// Colours classes into `coloured`, taking vertices out of U until `left` reaches 0 (true) or
+// `classes` classes are closed (false). Upward classes start from their lowest vertex and drop
+// the neighbours of each member from its block up; downward ones mirror that. Blocks on the
+// scanned side of a member hold only vertices the class already passed.
+template <bool upward>
+bool colour_classes(const Ugraph<BBIntrin>& g, BBIntrin& U, BBIntrin& W, BBIntrin& coloured, int classes,
+                    int& left) {
+    const int nbb = U.nBB;
+    BITBOARD* const w = W.blocks;
+    BITBOARD* const u = U.blocks;
+    BITBOARD* const col = coloured.blocks;
+    for (int k = 1; k <= classes; ++k) {
+        for (int i = 0; i < nbb; ++i) w[i] = u[i];
+        if (upward) {
+            for (int b = 0; b < nbb;) {
+                if (w[b] == 0) {
+                    ++b;
+                    continue;
+                }
+                const int bit = __builtin_ctzll(w[b]);
+                const BITBOARD mask = BITBOARD(1) << bit;
+                w[b] &= ~mask;
+                u[b] &= ~mask;
+                col[b] |= mask;
+                if (--left == 0) return true;
+                const BITBOARD* row = g.row((b << 6) + bit).blocks;
+                for (int i = b; i < nbb; ++i) w[i] &= ~row[i];
+            }
+        } else {
+            for (int b = nbb - 1; b >= 0;) {
+                if (w[b] == 0) {
+                    --b;
+                    continue;
+                }
+                const int bit = 63 - __builtin_clzll(w[b]);
+                const BITBOARD mask = BITBOARD(1) << bit;
+                w[b] &= ~mask;
+                u[b] &= ~mask;
+                col[b] |= mask;
+                if (--left == 0) return true;
+                const BITBOARD* row = g.row((b << 6) + bit).blocks;
+                for (int i = b; i >= 0; --i) w[i] &= ~row[i];
+            }
+        }
+    }
+    return false;
+}
+
+/// Pushes the members of U onto L: lowest first (the top is the highest) or highest first.
+inline void push_members(const BBIntrin& U, int* items, int& top, bool lowest_first) {
+    const BITBOARD* u = U.blocks;
+    if (lowest_first) {
+        for (int b = 0; b < U.nBB; ++b)
+            for (BITBOARD w = u[b]; w; w &= w - 1) items[++top] = (b << 6) + __builtin_ctzll(w);
+    } else {
+        for (int b = U.nBB - 1; b >= 0; --b)
+            for (BITBOARD w = u[b]; w;) {
+                const int bit = 63 - __builtin_clzll(w);
+                items[++top] = (b << 6) + bit;
+                w &= ~(BITBOARD(1) << bit);
+            }
+    }
+}
+
+}  // namespace clique_fo_detail
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::init_others() {
+    bb_coloured.init(this->n, true);
+    this->bb_uncoloured.init(this->n, true);
+    this->bb_class.init(this->n, true);
+    return 0;
+}
+
+template <class Graph_t>
+bool CliqueFO<Graph_t>::check_alg() {
+    if (this->alg == 0) return true;
+    Logger(0).line << "setup unknown algorithm- CliqueFO<Graph_t>::check_alg()";
+    return false;
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::compute_non_heur_lb(int& lb) {
+    const int nv = this->n;
+    BBIntrin all(nv, true);
+    all.set_bit(0, nv - 1);
+    std::vector<int> clq;
+    const int k = qfunc::greedy_clique_LB_max_deg(*this->g, all, clq, true);
+    if (lb <= k) {
+        lb = k;
+        this->res.add_solution(clq);
+    }
+    return lb;
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::compute_heur_lb(int& lb) {
+    Logger(2).line << "AMTS cancelled..-CliqueFO<Graph_t>::compute_heur_lb()";
+    return lb;
+}
+
+template <class Graph_t>
+void CliqueFO<Graph_t>::new_incumbent(int depth, int v) {
+    this->incumbent_size = depth + 1;
+    this->res.best = depth + 1;
+    this->res.solutions.clear();
+    this->path[depth] = v;
+    this->res.add_solution(static_cast<unsigned long>(this->incumbent_size), this->path);
+}
+
+// Only vertices that need a colour of kmin or more can complete a larger clique; of the pruned
+// ones, those above the lowest survivor are branched on too.
+template <class Graph_t>
+void CliqueFO<Graph_t>::paint_l2f(int depth) {
+    const int kmin = this->incumbent_size - depth;
+    nodelist_t& L = this->nodelists[depth];
+    L.top = -1;
+    bb_coloured.erase_all();
+    BBIntrin& U = this->bb_uncoloured;
+    U = this->bbs[depth];
+    if (U.nBB <= 0) {
+        if (kmin > 0) return;
+        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
+        com::exit_process(-1);
+    }
+    int left = U.popcn64();
+    if (left < kmin) return;
+    if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, kmin - 1, left))
+        return;
+
+    const int m = clique_fo_detail::lowest_in(U);
+    if (m == -1) {
+        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
+        com::exit_process(-1);
+    }
+    for (int v = bb_coloured.msbn64(); v != -1; v = bb_coloured.msbn64()) {
+        bb_coloured.erase_bit(v);
+        if (v <= m) break;
+        U.set_bit(v);
+    }
+    clique_fo_detail::push_members(U, L.items, L.top, true);
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::partitioning_l2f(int k, BBIntrin& P, nodelist_t& L) {
+    BBIntrin& U = this->bb_uncoloured;
+    U = P;
+    int left = U.popcn64();
+    if (left == 0 || k == 0) {
+        Logger(0).line << "bizarre empty set for partitioning-  CliqueFO<Graph_t>::partitioning_l2f(...)";
+        com::exit_process(-1);
+    }
+    bb_coloured.erase_all();
+    L.top = -1;
+    if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, k, left))
+        return 0;
+
+    const int m = clique_fo_detail::lowest_in(U);
+    if (m == -1) {
+        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
+        com::exit_process(-1);
+    }
+    for (int v = bb_coloured.msbn64(); v != -1; v = bb_coloured.msbn64()) {
+        bb_coloured.erase_bit(v);
+        if (v <= m) break;
+        U.set_bit(v);
+    }
+    clique_fo_detail::push_members(U, L.items, L.top, true);
+    return L.top + 1;
+}
+
+// The mirror of paint_l2f, but the pruned vertices go back into the branching list only when all
+// of them lie below the highest survivor.
+template <class Graph_t>
+void CliqueFO<Graph_t>::paint_f2l(int depth) {
+    const int kmin = this->incumbent_size - depth;
+    nodelist_t& L = this->nodelists[depth];
+    L.top = -1;
+    bb_coloured.erase_all();
+    BBIntrin& U = this->bb_uncoloured;
+    U = this->bbs[depth];
+    if (U.nBB <= 0) {
+        if (kmin > 0) return;
+        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
+        com::exit_process(-1);
+    }
+    int left = U.popcn64();
+    if (left < kmin) return;
+    if (clique_fo_detail::colour_classes<false>(adjacency(*this->g), U, this->bb_class, bb_coloured, kmin - 1, left))
+        return;
+
+    const int m = clique_fo_detail::highest_in(U);
+    if (m == -1) {
+        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
+        com::exit_process(-1);
+    }
+    const int top_coloured = bb_coloured.msbn64();
+    if (top_coloured >= m) {
+        bb_coloured.erase_bit(top_coloured);
+    } else if (top_coloured != -1) {
+        U |= bb_coloured;
+        bb_coloured.erase_all();
+    }
+    clique_fo_detail::push_members(U, L.items, L.top, false);
+}
+
+template <class Graph_t>
+void CliqueFO<Graph_t>::expand(int depth, BBIntrin& P, nodelist_t& L) {
+    ++this->res.steps;
+    const Ugraph<BBIntrin>& ug = adjacency(*this->g);
+    BBIntrin& B = this->bbs[depth];
+    while (L.top >= 0) {
+        const int v = L.items[L.top--];
+        AND(ug.row(v), P, B);
+        if (!B.is_empty()) {
+            paint_l2f(depth);
+            nodelist_t& next = this->nodelists[depth];
+            if (next.top >= 0) {
+                this->path[depth] = v;
+                expand(depth + 1, B, next);
+            }
+        } else if (depth >= this->incumbent_size) {
+            new_incumbent(depth, v);
+        }
+        P.erase_bit(v);
+    }
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::expand_direct_order(int depth, BBIntrin& P, nodelist_t& L) {
+    ++this->res.steps;
+    if (depth > MAX_F2L_DEPTH) return -1;
+    if (this->res.steps % 100 == 0 &&
+        clique_fo_detail::seconds_since(this->clock_start) > TIME_LIMIT_NEXT_CLIQUE)
+        return -1;
+    const Ugraph<BBIntrin>& ug = adjacency(*this->g);
+    BBIntrin& B = this->bbs[depth];
+    while (L.top >= 0) {
+        const int v = L.items[L.top--];
+        AND(ug.row(v), P, B);
+        if (!B.is_empty()) {
+            paint_f2l(depth);
+            nodelist_t& next = this->nodelists[depth];
+            if (next.top >= 0) {
+                this->path[depth] = v;
+                if (expand_direct_order(depth + 1, B, next) == -1) return -1;
+            }
+        } else if (depth >= this->incumbent_size) {
+            new_incumbent(depth, v);
+        }
+        P.erase_bit(v);
+    }
+    return 0;
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::run_non_unrolled() {
+    if (this->alg != 0) {
+        Logger(0).line << "CliqueFO<Graph_t>::run-non_unrolled()-unknown clique algorithm";
+        return -1;
+    }
+    ++this->res.steps;
+    const Ugraph<BBIntrin>& ug = adjacency(*this->g);
+    nodelist_t& R = this->root_nodelist;
+    BBIntrin& B = this->bbs[0];
+    while (R.top >= 0) {
+        const int v = R.items[R.top--];
+        AND(ug.row(v), this->bbroot, B);
+        if (!B.is_empty()) {
+            paint_l2f(0);
+            if (this->nodelists[0].top >= 0) {
+                this->path[0] = v;
+                expand(1, B, this->nodelists[0]);
+            }
+        } else if (this->incumbent_size < 1) {
+            new_incumbent(0, v);
+        }
+        this->bbroot.erase_bit(v);
+    }
+    return 0;
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::run_non_unrolled(callback_t /*cb*/) {
+    return run_non_unrolled();
+}
+
+template <class Graph_t>
+bool CliqueFO<Graph_t>::partitioning_f2l(const BBIntrin& R, int lb) {
+    nodelist_t& L = this->root_nodelist;
+    L.top = -1;
+    BBIntrin& U = this->bb_uncoloured;
+    U = R;
+    int left = U.popcn64();
+    if (left == 0 || lb == 0) {
+        Logger(0).line << "bizarre empty set for partitioning-CliqueFO<Graph_t>::partitioning_f2l(...)";
+        com::exit_process(-1);
+    }
+    bb_coloured.erase_all();
+    if (clique_fo_detail::colour_classes<false>(adjacency(*this->g), U, this->bb_class, bb_coloured, lb, left))
+        return false;
+
+    const int m = clique_fo_detail::highest_in(U);
+    if (m == -1) {
+        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_f2l";
+        com::exit_process(-1);
+    }
+    for (int v = bb_coloured.lsbn64(); v != -1; v = bb_coloured.lsbn64()) {
+        bb_coloured.erase_bit(v);
+        if (v > m) break;
+        U.set_bit(v);
+    }
+    clique_fo_detail::push_members(U, L.items, L.top, false);
+    return true;
+}
+
+// Each pass takes the largest independent set its search finds among the vertices left (a
+// clique of this complement graph) as the next class. Once the best set has one vertex the rest
+// are pairwise adjacent in the graph being ordered, and each becomes a class of its own (the tail).
+template <class Graph_t>
+int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, int& classes, int& tail,
+                                std::vector<int>* sizes) {
+    const long started = std::clock();
+    last_rlf = rlf_report_t();
+    const int nv = this->n;
+    const int u = this->greedy_color_bound();
+    const int ub = u < this->max_ub ? u : (this->max_ub == -1 ? nv : this->max_ub);
+    const int mask = this->allocation_mask();
+    if (mask == -1 || this->search_allocation(clqo::search_alloc_t{ub, mask}) == -1) return -1;
+
+    BBIntrin R(nv, true);
+    if (start != nullptr) {
+        for (int i = 0; i < R.nBB && i < start->nBB; ++i) R.blocks[i] = start->blocks[i];
+    } else if (nv > 0) {
+        R.set_bit(0, nv - 1);
+    }
+    const int expected = R.popcn64();
+    int remaining = expected;
+    tail = 0;
+    order.clear();
+    int k = 0;
+    if (sizes != nullptr) sizes->assign(1, -1);
+
+    std::vector<int> clq;
+    bool to_tail = false;
+    while (remaining > 0) {
+        ++k;
+        this->res.solutions.clear();
+        if (R.popcn64() == 1) {
+            const int v = R.lsbn64();
+            order.push_back(v);
+            R.erase_bit(v);
+            to_tail = true;
+            break;
+        }
+
+        const int lb = qfunc::greedy_clique_LB(*this->g, R, clq, false);
+        if (lb != 0) this->res.add_solution(clq);
+        if (partitioning_f2l(R, lb)) {
+            this->incumbent_size = lb;
+            this->bbroot = R;
+            this->clock_start = std::clock();
+            ++this->res.steps;
+            const bool expired = this->res.steps % 100 == 0 &&
+                                 clique_fo_detail::seconds_since(this->clock_start) > TIME_LIMIT_NEXT_CLIQUE;
+            const Ugraph<BBIntrin>& ug = adjacency(*this->g);
+            nodelist_t& L = this->root_nodelist;
+            BBIntrin& B = this->bbs[0];
+            bool stopped = expired;
+            while (!stopped && L.top >= 0) {
+                const int v = L.items[L.top--];
+                AND(ug.row(v), this->bbroot, B);
+                if (!B.is_empty()) {
+                    paint_f2l(0);
+                    if (this->nodelists[0].top >= 0) {
+                        this->path[0] = v;
+                        stopped = expand_direct_order(1, B, this->nodelists[0]) == -1;
+                        if (stopped) break;
+                    }
+                }
+                this->bbroot.erase_bit(v);
+            }
+            last_rlf.stopped += stopped;
+        }
+
+        const std::vector<int> S = this->res.solutions.empty() ? std::vector<int>() : this->res.solutions[0];
+        for (int v : S) {
+            R.erase_bit(v);
+            order.push_back(v);
+        }
+        remaining -= static_cast<int>(S.size());
+        if (sizes != nullptr && S.size() != 1) sizes->push_back(static_cast<int>(S.size()));
+        if (S.size() == 1) {
+            to_tail = true;
+            break;
+        }
+        if (S.empty()) break;   // nothing placed: the count check below reports it
+    }
+
+    if (to_tail) {
+        tail = 1;
+        if (sizes != nullptr) sizes->push_back(1);
+        for (int v = R.lsbn64(); v != -1; v = R.lsbn64()) {
+            R.erase_bit(v);
+            order.push_back(v);
+            ++k;
+            ++tail;
+            if (sizes != nullptr) sizes->push_back(1);
+        }
+    }
+
+    if (static_cast<int>(order.size()) != expected) {
+        Logger(0).line << (start != nullptr ? "bizarre rlf ordering, exiting... -CliqueFO<Graph_t>::rlf_ordering"
+                                            : "bizarre rlf ordering-CliqueFO<Graph_t>::rlf_ordering");
+        return -1;
+    }
+    if (sizes != nullptr) (*sizes)[0] = k;
+    classes = k;
+    last_rlf.classes = k;
+    last_rlf.seconds = clique_fo_detail::seconds_since(started);
+    return k;
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::rlf_ordering(std::vector<int>& order, int& tail) {
+    int classes = 0;
+    return rlf_core(nullptr, order, classes, tail, nullptr);
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::rlf_ordering(std::vector<int>& order, int& classes, int& tail, std::vector<int>& sizes) {
+    return rlf_core(nullptr, order, classes, tail, &sizes);
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::rlf_ordering(const BBIntrin& start, std::vector<int>& order, int& classes, int& tail,
+                                    std::vector<int>& sizes) {
+    return rlf_core(&start, order, classes, tail, &sizes);
+}
+
+#endif
