@@ -26,14 +26,6 @@ using UG = Ugraph<BBIntrin>;
 using GW = Graph_W<UG, double>;
 using GEW = Graph_EW<UG, double>;
 
-UG complete(int n) {
-    UG g;
-    g.init(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) g.add_edge(i, j);
-    return g;
-}
-
 /// G(n, p) with the clique {0, step, 2 step, ...} of k vertices added.
 UG planted(int n, double p, int k, int step, unsigned seed) {
     UG g = random_graph(n, p, seed);
@@ -60,7 +52,7 @@ TEST(Amts, FindsTheMaximumCliqueOnGraphsWithKnownAnswers) {
         const char* name;
         UG g;
     } cases[] = {
-        {"K7", complete(7)},
+        {"K7", complete_graph(7)},
         {"edgeless 8", random_graph(8, 0.0, 1u)},
         {"12-clique planted in G(60, 0.25)", planted(60, 0.25, 12, 5, 3u)},
         {"G(50, 0.5)", random_graph(50, 0.5, 7u)},
@@ -97,7 +89,7 @@ TEST(Amts, StatusOfARun) {
             if (m.best_in_clique[static_cast<std::size_t>(v)]) best.push_back(v);
         EXPECT_TRUE(qfunc::is_clique(hard, best));
     }
-    const UG k5 = complete(5);
+    const UG k5 = complete_graph(5);
     mnts m(&k5, 5, 0, 500, static_cast<double>(std::clock()), 1.0);
     int status = 0;
     EXPECT_EQ(tabu(500, m, status), 5);
@@ -117,7 +109,7 @@ TEST(Amts, StatusOfARun) {
 // solution instead of searching storage that was never built.
 TEST(Amts, WeightModeOnAnUnweightedGraphIsRefused) {
     const std::string line = "mnts::mnts-bizarre _Wmode for unweighted graph, killing AMTS heur...";
-    const UG u = complete(6);
+    const UG u = complete_graph(6);
     GEW ew;
     ew.init(6, 1.0);
     ew.g = u;
@@ -132,7 +124,7 @@ TEST(Amts, WeightModeOnAnUnweightedGraphIsRefused) {
         EXPECT_TRUE(a.solution.empty());
         EXPECT_EQ(log.lines(), (std::vector<std::string>{line}));
     }
-    const UG k3 = complete(3);
+    const UG k3 = complete_graph(3);
     mnts m(&k3, 3, 1, 500, 0, 1.0);
     EXPECT_FALSE(m.built());
     int status = 0;
@@ -145,7 +137,7 @@ TEST(Amts, WeightModeOnAnUnweightedGraphIsRefused) {
 TEST(Amts, WeightedCliquesOfAnySize) {
     GW big;
     big.init(2100, 1.0);
-    big.g = complete(2100);
+    big.g = complete_graph(2100);
     for (int i = 0; i < 2100; ++i) big.w[static_cast<std::size_t>(i)] = 1 + i % 4;
     const double total = std::accumulate(big.w.begin(), big.w.end(), 0.0);
     AMTSexec a = restarts(1.0);
@@ -155,7 +147,7 @@ TEST(Amts, WeightedCliquesOfAnySize) {
 
     GW small;
     small.init(4, 7.0);
-    small.g = complete(4);
+    small.g = complete_graph(4);
     mnts m(&small, 100, 3, 500, static_cast<double>(std::clock()), 0.0);
     EXPECT_EQ(m.weight, (std::vector<double>{2, 3, 1, 2}));
 }
@@ -183,7 +175,7 @@ CLQParam heur_params(double budget) {
 // The bound rises to the tabu clique, which becomes the only stored solution; a bound already as
 // large keeps its solution. A budget of 20 s or more draws a warning (K5 stops at its target).
 TEST(CliqueHeurBound, RaisesTheBoundAndStoresTheClique) {
-    UG k5 = complete(5);
+    UG k5 = complete_graph(5);
     {
         LogCapture log;
         Clique<UG> s(k5, heur_params(25));
@@ -208,7 +200,7 @@ TEST(CliqueHeurBound, RaisesTheBoundAndStoresTheClique) {
     // Weighted: the target is the total weight, 12, reached by the construction.
     GW w;
     w.init(4, 1.0);
-    w.g = complete(4);
+    w.g = complete_graph(4);
     w.w = {1.5, 2.5, 3.5, 4.5};
     Clique<GW> s(w, heur_params(0.5));
     int lb = 1;

@@ -23,20 +23,6 @@ using V = std::vector<int>;
 using UG = Ugraph<BBIntrin>;
 using FO = CliqueFO<UG>;
 
-UG graph(int n, const std::vector<std::pair<int, int>>& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-UG complete(int n) {
-    std::vector<std::pair<int, int>> e;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) e.emplace_back(i, j);
-    return graph(n, e);
-}
-
 CLQParam fo_params() {
     CLQParam p;
     p.no_amts = 1;
@@ -59,7 +45,7 @@ struct LimitGuard {
 };
 
 TEST(CliqueFO, ReplacedOperations) {
-    UG h = complete(3);
+    UG h = complete_graph(3);
     {
         LogCapture log;
         CLQParam p = fo_params();
@@ -128,9 +114,9 @@ TEST(CliqueFO, RlfOrderingOnSmallGraphs) {
         int tail;
         V sizes;
     } cases[] = {
-        {"no edges", graph(4, {}), 4, 4, {4, 1, 1, 1, 1}},
-        {"complete", complete(4), 1, 0, {1, 4}},
-        {"one vertex", graph(1, {}), 1, 1, {1, 1}},
+        {"no edges", graph_of(4, {}), 4, 4, {4, 1, 1, 1, 1}},
+        {"complete", complete_graph(4), 1, 0, {1, 4}},
+        {"one vertex", graph_of(1, {}), 1, 1, {1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +141,7 @@ TEST(CliqueFO, RlfOrderingOnSmallGraphs) {
 
 // The restricted form colours only the starting set.
 TEST(CliqueFO, RlfOrderingOverAStartingSet) {
-    UG h = complete(5);   // complement of an edgeless graph: one class
+    UG h = complete_graph(5);   // complement of an edgeless graph: one class
     FO s(h, fo_params());
     BBIntrin start(5, true);
     for (int v : {1, 3, 4}) start.set_bit(v);
@@ -192,7 +178,7 @@ TEST(CliqueFO, ZeroTimeLimitStillPlacesEveryVertexOnce) {
 }
 
 TEST(CliqueFO, DepthLimitStopsTheF2lSearch) {
-    UG h = complete(4);
+    UG h = complete_graph(4);
     FO s(h, fo_params());
     ASSERT_EQ(s.search_allocation(clqo::search_alloc_t{4, 31}), 0);
     Clique<UG>::nodelist_t L;
@@ -220,7 +206,7 @@ TEST(CliqueFO, F2lColouringLeavesTheBranchingList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UG h = graph(4, c.edges);
+        UG h = graph_of(4, c.edges);
         FO s(h, fo_params());
         ASSERT_EQ(s.search_allocation(clqo::search_alloc_t{4, 31}), 0);
         s.incumbent_size = c.incumbent;

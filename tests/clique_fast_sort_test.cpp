@@ -28,21 +28,7 @@ using GW = Graph_W<UG, double>;
 using GEW = Graph_EW<UG, double>;
 using Sort = CliqueFastSort<UG>;
 
-UG graph(int n, const std::vector<std::pair<int, int>>& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-UG complete(int n) {
-    std::vector<std::pair<int, int>> e;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) e.emplace_back(i, j);
-    return graph(n, e);
-}
-
-UG path3() { return graph(3, {{0, 1}, {1, 2}}); }
+UG path3() { return graph_of(3, {{0, 1}, {1, 2}}); }
 
 bool is_permutation_of_vertices(const V& order, int n) {
     V sorted = order;
@@ -123,7 +109,7 @@ TEST(RlfOrdering, CompleteEdgelessAndSingleVertex) {
         UG g;
         int classes;
         int tail;
-    } cases[] = {{"K5", complete(5), 5, 5}, {"edgeless 5", graph(5, {}), 1, 0}, {"one vertex", graph(1, {}), 1, 1}};
+    } cases[] = {{"K5", complete_graph(5), 5, 5}, {"edgeless 5", graph_of(5, {}), 1, 0}, {"one vertex", graph_of(1, {}), 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UG g = c.g;
@@ -318,9 +304,9 @@ TEST(ColourCount, OfAnOrder) {
         int colours;
     } cases[] = {
         {"path", path3(), {0, 1, 2}, 2},
-        {"triangle", complete(3), {2, 0, 1}, 3},
-        {"edgeless", graph(4, {}), {3, 2, 1, 0}, 1},
-        {"no vertices", graph(0, {}), {}, 0},
+        {"triangle", complete_graph(3), {2, 0, 1}, 3},
+        {"edgeless", graph_of(4, {}), {3, 2, 1, 0}, 1},
+        {"no vertices", graph_of(0, {}), {}, 0},
         {"not a permutation", path3(), {0, 0, 1}, -1},
     };
     for (const auto& c : cases) {
@@ -331,7 +317,7 @@ TEST(ColourCount, OfAnOrder) {
         EXPECT_EQ(Sort::eval_ord_partition(g, order), c.colours);
     }
     // Path 0-1-2-3 numbered 1, 2, 0, 3 (vertex 1 first): 1 and 3 share a class, 0 and 2 another.
-    UG p4 = graph(4, {{0, 1}, {1, 2}, {2, 3}});
+    UG p4 = graph_of(4, {{0, 1}, {1, 2}, {2, 3}});
     V order{2, 0, 3, 1};
     EXPECT_EQ(Sort::eval_ord_partition(p4, order), 2);
 }

@@ -22,13 +22,6 @@ using UG = Ugraph<BBIntrin>;
 using Edges = std::vector<std::pair<int, int>>;
 using Search = Clique<UG>;
 
-UG graph(int n, const Edges& e) {
-    UG g;
-    g.init(n);
-    for (const auto& p : e) g.add_edge(p.first, p.second);
-    return g;
-}
-
 CLQParam params(int alg = 0) {
     CLQParam p;
     p.no_amts = 1;
@@ -55,13 +48,13 @@ V listed(const Search::nodelist_t& nl) { return V(nl.items, nl.items + nl.top + 
 /// Plain greedy colouring of 0..4: {0, 1}, {2}, {3}, {4}. With recolouring, 3 (one neighbour, 0,
 /// in class 1; 0 free of neighbours in class 2) sends 0 to class 2 and takes its place: {1, 3},
 /// {0, 2}, and 4 then fits class 3. omega 3 ({1, 2, 4}).
-UG recolouring_graph() { return graph(5, {{0, 3}, {2, 3}, {1, 2}, {4, 1}, {4, 2}, {4, 3}}); }
+UG recolouring_graph() { return graph_of(5, {{0, 3}, {2, 3}, {1, 2}, {4, 1}, {4, 2}, {4, 3}}); }
 
 // Path 0-1-2: one class takes 0 and 2 and leaves 1; two classes take every vertex.
 TEST(Partitioning, RootAndSetFormsOnAPath) {
     for (int k : {1, 2}) {
         SCOPED_TRACE(k);
-        UG g = graph(3, {{0, 1}, {1, 2}});
+        UG g = graph_of(3, {{0, 1}, {1, 2}});
         Search s(g, params());
         ASSERT_EQ(s.search_allocation(clqo::search_alloc_t{3, 31}), 0);
         const int expected = k == 1 ? 1 : 0;
@@ -94,7 +87,7 @@ TEST(Partitioning, RecolouringIntoAnEarlierClass) {
 // An empty set or a bound of 0 colours nothing. Without colour classes (algorithm 5 allocates
 // none) nothing is pruned: every vertex is left to branch on.
 TEST(Partitioning, NothingToColour) {
-    UG g = graph(3, {{0, 1}});
+    UG g = graph_of(3, {{0, 1}});
     {
         LogCapture log;
         Search s(g, params());
@@ -135,7 +128,7 @@ TEST(SubsetSetUp, SolvedOrReadyToSearch) {
         {"recolouring", recolouring_graph(), {0, 1, 2, 3, 4}, 3,
          "[w=3]max clique solved during setup partitioning-Clique<Graph_t>::set_up(...)", {}},
         // 5-cycle: greedy clique 2, three colours: vertex 4 is left to branch on.
-        {"5-cycle", graph(6, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {0, 5}}), {0, 1, 2, 3, 4}, 0, "", {4}},
+        {"5-cycle", graph_of(6, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {0, 5}}), {0, 1, 2, 3, 4}, 0, "", {4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
