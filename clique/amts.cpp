@@ -117,23 +117,23 @@ void mnts::clearGamma() {
     best_weight = 0;
 }
 
-int mnts::selectC0(int iter) {
-    if (C0_size > 30) return randomInt(C0_size);
-    if (C0_size == 0) return -1;
+int mnts::randomFree(const std::vector<int>& list, int size, int iter) {
     int count = 0;
-    for (int i = 0; i < C0_size; ++i)
-        if (tabu_until[static_cast<std::size_t>(C0[static_cast<std::size_t>(i)])] <= iter)
+    for (int i = 0; i < size; ++i)
+        if (tabu_until[static_cast<std::size_t>(list[static_cast<std::size_t>(i)])] <= iter)
             cand_a[static_cast<std::size_t>(count++)] = i;
     return count == 0 ? -1 : cand_a[static_cast<std::size_t>(randomInt(count))];
 }
 
+int mnts::selectC0(int iter) {
+    if (C0_size > 30) return randomInt(C0_size);
+    if (C0_size == 0) return -1;
+    return randomFree(C0, C0_size, iter);
+}
+
 int mnts::selectC1(int iter) {
     if (C1_size == 0) return -1;
-    int count = 0;
-    for (int i = 0; i < C1_size; ++i)
-        if (tabu_until[static_cast<std::size_t>(C1[static_cast<std::size_t>(i)])] <= iter)
-            cand_a[static_cast<std::size_t>(count++)] = i;
-    return count == 0 ? -1 : cand_a[static_cast<std::size_t>(randomInt(count))];
+    return randomFree(C1, C1_size, iter);
 }
 
 // Free and tabu candidates of the best value are kept apart; a tabu one is taken only when it is

@@ -60,6 +60,8 @@ public:
     void clearGamma();
     int selectC0(int iter);
     int selectC1(int iter);
+    /// A random position of list[0..size) whose vertex is not tabu at iter; -1 when all are.
+    int randomFree(const std::vector<int>& list, int size, int iter);
     int WselectC0(int iter);
     int WselectC1(int iter);
     /// Position in the clique list of a lightest member (random among ties); -1 for no clique.

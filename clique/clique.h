@@ -126,6 +126,8 @@ protected:
     /// Renumbers *g in place by new_index (entry v = new number of v), recording the inverse
     /// in decode; -1 when reorder refused new_index, the graph then unchanged.
     int apply_renumbering(const std::vector<int>& new_index);
+    /// Common start of both partitioning forms; false (logged) when there is nothing to colour.
+    bool start_partitioning(int k_max, const BBIntrin& bb, nodelist_t& nl);
     /// Common tail of both compute_non_heur_lb forms for a greedy clique clq of size c.
     int keep_greedy_clique(int c, std::vector<int>& clq, int& lb);
 };

@@ -86,6 +86,9 @@ protected:
     bool partitioning_f2l(const BBIntrin& R, int lb);
     /// A clique of size depth + 1 ending in v beats the incumbent: store it.
     void new_incumbent(int depth, int v);
+    /// The l2f tail of a colouring: pruned vertices above the lowest survivor rejoin U, and L
+    /// gets U as the branching list.
+    void branch_above_lowest(BBIntrin& U, nodelist_t& L);
 };
 
 template <class Graph_t>

@@ -448,19 +448,27 @@ inline int neighbours_in(const BITBOARD* row, const BBIntrin& s, int limit, int&
 
 }  // namespace clique_detail
 
-// Only lb colours are built: the vertices that need more are the ones a larger clique starts from.
+// Both partitionings start alike: an empty branching list and every vertex of bb uncoloured;
+// nothing to colour, or no class to colour into, is logged and leaves the list empty.
 template <class Graph_t>
-int Clique<Graph_t>::partitioning(int k_max) {
-    root_nodelist.top = -1;
-    bb_uncoloured = bbroot;
+bool Clique<Graph_t>::start_partitioning(int k_max, const BBIntrin& bb, nodelist_t& nl) {
+    nl.top = -1;
+    bb_uncoloured = bb;
     if (bb_uncoloured.is_empty()) {
         Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre empty set for partitioning";
-        return 0;
+        return false;
     }
     if (k_max == 0) {
         Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre lb for partitioning";
-        return 0;
+        return false;
     }
+    return true;
+}
+
+// Only lb colours are built: the vertices that need more are the ones a larger clique starts from.
+template <class Graph_t>
+int Clique<Graph_t>::partitioning(int k_max) {
+    if (!start_partitioning(k_max, bbroot, root_nodelist)) return 0;
     const Ugraph<BBIntrin>& ug = adjacency(*g);
     const int nbb = bb_uncoloured.nBB;
     BITBOARD* const U = bb_uncoloured.blocks;
@@ -489,16 +497,7 @@ int Clique<Graph_t>::partitioning(int k_max) {
 // none of its neighbours, or that holds one, w, which can itself move up to a class between j and k.
 template <class Graph_t>
 int Clique<Graph_t>::partitioning(int k_max, BBIntrin& bb, nodelist_t& nl) {
-    nl.top = -1;
-    bb_uncoloured = bb;
-    if (bb_uncoloured.is_empty()) {
-        Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre empty set for partitioning";
-        return 0;
-    }
-    if (k_max == 0) {
-        Logger(0).line << "Clique<Graph_t>::partitioning()-bizarre lb for partitioning";
-        return 0;
-    }
+    if (!start_partitioning(k_max, bb, nl)) return 0;
     // Without room for the classes nothing is pruned: every vertex is branched on.
     if (k_max >= color_sets_count) {
         Logger(0).line << "colour classes 1.." << k_max << " asked for, " << std::max(color_sets_count - 1, 0)

@@ -129,6 +129,23 @@ void CliqueFO<Graph_t>::new_incumbent(int depth, int v) {
     this->res.add_solution(static_cast<unsigned long>(this->incumbent_size), this->path);
 }
 
+// Of the vertices the colouring pruned, those above the lowest survivor of U are branched on too;
+// L gets the whole branching set.
+template <class Graph_t>
+void CliqueFO<Graph_t>::branch_above_lowest(BBIntrin& U, nodelist_t& L) {
+    const int m = clique_fo_detail::lowest_in(U);
+    if (m == -1) {
+        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
+        com::exit_process(-1);
+    }
+    for (int v = bb_coloured.msbn64(); v != -1; v = bb_coloured.msbn64()) {
+        bb_coloured.erase_bit(v);
+        if (v <= m) break;
+        U.set_bit(v);
+    }
+    clique_fo_detail::push_members(U, L.items, L.top, true);
+}
+
 // Only vertices that need a colour of kmin or more can complete a larger clique; of the pruned
 // ones, those above the lowest survivor are branched on too.
 template <class Graph_t>
@@ -149,17 +166,7 @@ void CliqueFO<Graph_t>::paint_l2f(int depth) {
     if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, kmin - 1, left))
         return;
 
-    const int m = clique_fo_detail::lowest_in(U);
-    if (m == -1) {
-        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
-        com::exit_process(-1);
-    }
-    for (int v = bb_coloured.msbn64(); v != -1; v = bb_coloured.msbn64()) {
-        bb_coloured.erase_bit(v);
-        if (v <= m) break;
-        U.set_bit(v);
-    }
-    clique_fo_detail::push_members(U, L.items, L.top, true);
+    branch_above_lowest(U, L);
 }
 
 template <class Graph_t>
@@ -176,17 +183,7 @@ int CliqueFO<Graph_t>::partitioning_l2f(int k, BBIntrin& P, nodelist_t& L) {
     if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, k, left))
         return 0;
 
-    const int m = clique_fo_detail::lowest_in(U);
-    if (m == -1) {
-        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
-        com::exit_process(-1);
-    }
-    for (int v = bb_coloured.msbn64(); v != -1; v = bb_coloured.msbn64()) {
-        bb_coloured.erase_bit(v);
-        if (v <= m) break;
-        U.set_bit(v);
-    }
-    clique_fo_detail::push_members(U, L.items, L.top, true);
+    branch_above_lowest(U, L);
     return L.top + 1;
 }
 
