@@ -13,10 +13,18 @@
 #include "graph/graph.h"
 #include "graph/graph_w.h"
 
+/// A partition of a graph's vertices into independent sets, in the vertex numbers of that graph.
+template <class vint>
+struct cover_t {
+    std::vector<vint> sets;   ///< the sets of two or more vertices, in the order found
+    vint units;               ///< the vertices that are sets of their own, in increasing order
+};
+
 template <class Graph_t>
 class CliqueFastSort {
 public:
-    /// Processor seconds of each independent-set search of the RLF orders the chooser asks for.
+    /// Processor seconds of each independent-set search of the RLF orders the chooser asks for
+    /// and of the RLF partition into independent sets.
     static constexpr double RLF_TIME_LIMIT = 0.05;
     /// The automatic choice takes the RLF order with a tail only when the colours it saves per
     /// colour above lb exceed this.
@@ -58,8 +66,22 @@ public:
     /// classes below a tabu-search clique, and MaxSAT reasoning on the rest.
     static int eval_ord_PMS(Graph_t& g, std::vector<int>& order);
 
+    /// Partitions the vertices of g into independent sets RLF-wise: each set the clique that the
+    /// incremental clique partition finds among the vertices not yet placed in the complement,
+    /// presorted by GraphFastRootSort algorithm alg (reversed when reverse; 8 keeps the
+    /// numbering). Once the best such clique has one vertex, every vertex left becomes a unit.
+    /// Both lists of cover are emptied first. Returns the number of sets and units; 0 for a
+    /// graph without vertices, -1 (cover empty) when the complement or the search could not be
+    /// allocated. Built for Ugraph<BBIntrin> and Graph_W<Ugraph<BBIntrin>, double>.
+    static int iset_partition_rlf(const Graph_t& g, cover_t<std::vector<int>>& cover, int alg, bool reverse);
+
     Graph_t& g;
 };
+
+// Not built for the edge-weighted graph.
+template <>
+int CliqueFastSort<Graph_EW<Ugraph<BBIntrin>, double>>::iset_partition_rlf(const Graph_EW<Ugraph<BBIntrin>, double>&,
+                                                                          cover_t<std::vector<int>>&, int, bool) = delete;
 
 extern template class CliqueFastSort<Ugraph<BBIntrin>>;
 extern template class CliqueFastSort<Graph_W<Ugraph<BBIntrin>, double>>;

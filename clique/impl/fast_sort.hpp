@@ -9,6 +9,7 @@
 #include "clique/clique_fo.h"
 #include "clique/fast_sort.h"
 #include "clique/info.h"
+#include "clique/partition_inc.h"
 #include "clique/qfunc.h"
 #include "graph/decode.h"
 #include "graph/logger.h"
@@ -176,6 +177,50 @@ int CliqueFastSort<Graph_t>::eval_ord_partition(Graph_t& gr, std::vector<int>& o
     BBIntrin all(n, true);
     all.set_bit(0, n - 1);
     return qfunc::greedy_colour_count(adjacency(H), all);
+}
+
+// The independent sets are cliques of the complement, taken out one after another by the
+// incremental partition, whose decode record maps them back through the presort.
+template <class Graph_t>
+int CliqueFastSort<Graph_t>::iset_partition_rlf(const Graph_t& gr, cover_t<std::vector<int>>& cover, int alg,
+                                                bool reverse) {
+    cover.sets.clear();
+    cover.units.clear();
+    const int n = gr.number_of_vertices();
+    if (n == 0) {
+        Logger(0).line << "iset_partition_rlf()-RLF over an empty graph";
+        return 0;
+    }
+
+    Graph_t H;
+    if (fast_sort_detail::complement_of(gr, H) == -1) return -1;
+    Decode D;
+    if (alg != 8) {
+        GraphFastRootSort<Graph_t> presort(H);
+        const std::vector<int> P = presort.new_order(alg, reverse, true);
+        // An algorithm number the sorter refuses (its line written) leaves the complement as it is.
+        Graph_t renumbered;
+        if (presort.reorder(P, renumbered, &D) == 0) H = std::move(renumbered);
+    }
+
+    CliquePartitionInc<Clique<Graph_t>> partition(H);
+    if (partition.init() == -1) return -1;
+    partition.clq.decode = D;
+
+    BBIntrin left(n, true);
+    left.set_bit(0, n - 1);
+    std::vector<int> q;
+    while (partition.n_remaining > 0) {
+        partition.next_clique(q, RLF_TIME_LIMIT);
+        if (q.empty()) break;
+        if (q.size() == 1) {
+            left.to_vector(cover.units);
+            break;
+        }
+        for (int v : q) left.erase_bit(v);
+        cover.sets.push_back(q);
+    }
+    return static_cast<int>(cover.sets.size() + cover.units.size());
 }
 
 #endif
