@@ -181,7 +181,7 @@ def main():
     recipe = dict(resolution=args.resolution, edge=args.edge, rejection=args.rejection, time_limit=args.time_limit)
 
     print(f"recipe: resolution {args.resolution:g} v, edge threshold {args.edge:g} v, rejection {args.rejection:g}, "
-          f"knn 1, mutual, ordering {register_scans.ORDERING}, keypoints off; {args.runs} runs a pair; "
+          f"knn 1, mutual, ordering {register_scans.ORDERING}, tabu search {register_scans.HEUR_LIMIT} s, keypoints off; {args.runs} runs a pair; "
           f"{os.cpu_count()} processors")
     rows = []
     for pair in PAIRS:

@@ -36,6 +36,8 @@ RESOLUTION_VOXELS = 3.0     # preset resolution = normal radius; about 3 voxels 
 EDGE_VOXELS = 1.5           # edge threshold, also the inlier distance of the fitness
 REJECTION = 50.0            # squared FPFH distance; correct matches lie around 10-200
 ORDERING = 1                # degeneracy order: far faster than the candidates' order on dense graphs
+AMTS = 1                    # a tabu search first: it finds the maximum clique in milliseconds here, so
+HEUR_LIMIT = 0.02           # the exact search only confirms it and one clique is evaluated, not each larger one
 TIME_LIMIT_MESSAGE = "Clique solver did not find an optimal solution."
 
 _PLY_TYPES = {
@@ -196,6 +198,8 @@ def make_solver(voxel, resolution=RESOLUTION_VOXELS, edge=EDGE_VOXELS, rejection
     or an easylogging++ configuration file `log_conf` is given."""
     clique_params = vardok_pybind.CliqueParameters()
     clique_params.ordering = ORDERING
+    clique_params.amts = AMTS
+    clique_params.time_limit_heur = HEUR_LIMIT
     clique_params.verbose = verbose
     if time_limit is not None:
         clique_params.time_limit = time_limit
