@@ -151,7 +151,8 @@ TEST(CliqueWeighted, SuperWeightAnalysisSolvesAStar) {
 }
 
 // The callback receives cliques in the caller's numbering; every improvement stored is reported
-// once at its leaf, so the last clique reported is the answer.
+// once at its leaf (and the stored one again at nodes entered above it), so without fixed root
+// vertices the weights never fall and the last clique reported is the answer.
 TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
     const GW g = weighted_random(60, 0.6, 31);
     const double expected = reference_max_weight(g);
@@ -167,7 +168,12 @@ TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
             });
         ASSERT_EQ(run.status, weighted_run_t::OK);
         ASSERT_FALSE(seen.empty());
-        for (const std::vector<int>& c : seen) EXPECT_TRUE(qfunc::is_clique(g, c));
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_TRUE(qfunc::is_clique(g, seen[i]));
+            if (i > 0) {
+                EXPECT_GE(weight_of(g, seen[i]), weight_of(g, seen[i - 1]));
+            }
+        }
         EXPECT_EQ(seen.back(), run.clique);
         EXPECT_EQ(weight_of(g, seen.back()), expected);
     }
