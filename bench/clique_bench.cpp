@@ -1,9 +1,15 @@
 // Runs the maximum-clique search on DIMACS graphs through the same routine as the unweighted
 // solver adapter, and prints one tab-separated result line per graph.
 //
-// usage: clique_bench [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...
+// usage: clique_bench [--weighted] [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...
+//   --weighted      maximum-weight search as the weighted solver runs it; vertex v (1-based) weighs
+//                   (v mod 200) + 1 unless the file gives "n v w" lines (then unlisted vertices
+//                   weigh 1). Its lines are WRESULT<TAB>file<TAB>n<TAB>m<TAB>weight<TAB>size<TAB>
+//                   steps<TAB>seconds<TAB>status (status also not-a-clique or wrong-weight when
+//                   the clique does not weigh what the search says)
 //   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); >= 1000 as given;
-//                   default 2
+//                   default 2. With --weighted the weighted solver's 1-4 (82 and 83 on
+//                   CliqueWeighted, 82 and 84 on CliqueWeighted_MO); default 2
 //   --order K       the solver's ordering numbers: 0 none, 1 minimum width, 2 RLF, 3 automatic,
 //                   4 maximum degree; default 0
 //   --amts A        1 runs the tabu search at set-up, 0 does not; default 0
@@ -30,10 +36,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+#include <algorithm>
 
 #include "bitsets/bbintrin.h"
 #include "clique/drive.h"
+#include "clique/drive_weighted.h"
 #include "clique/info.h"
 #include "clique/param.h"
 #include "clique/qfunc.h"
@@ -48,13 +57,15 @@
 namespace {
 
 const char* const USAGE =
-    "usage: clique_bench [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...\n"
+    "usage: clique_bench [--weighted] [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...\n"
     "  prints RESULT<TAB>file<TAB>n<TAB>m<TAB>omega<TAB>steps<TAB>seconds<TAB>status per file\n"
     "  (status: ok, timeout, failed, not-a-clique; seconds: processor time of the search)\n"
     "  and SETUP<TAB>file<TAB>setup<TAB>ordering<TAB>tabu<TAB>applied<TAB>lb<TAB>classes<TAB>stopped<TAB>rlf<TAB>"
-    "peak-MB\n";
+    "peak-MB\n"
+    "  with --weighted: WRESULT<TAB>file<TAB>n<TAB>m<TAB>weight<TAB>size<TAB>steps<TAB>seconds<TAB>status\n";
 
 struct Options {
+    bool weighted = false;
     int alg = 2;
     int order = 0;
     int amts = 0;
@@ -81,7 +92,9 @@ Options parse_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has_value = i + 1 < argc;
-        if (a == "--alg" && has_value) {
+        if (a == "--weighted") {
+            o.weighted = true;
+        } else if (a == "--alg" && has_value) {
             o.alg = static_cast<int>(parse_long(argv[++i], "algorithm number"));
         } else if (a == "--order" && has_value) {
             o.order = static_cast<int>(parse_long(argv[++i], "ordering number"));
@@ -103,8 +116,13 @@ Options parse_options(int argc, char** argv) {
         }
     }
     if (o.files.empty()) fail("no graph file given");
-    if (o.alg < 1 || (o.alg > 3 && o.alg < 1000)) fail("algorithm must be 1, 2, 3 or a number >= 1000");
-    if (o.order < 0 || o.order > 4) fail("ordering must be 0 to 4");
+    if (o.weighted) {
+        if (o.alg < 1 || o.alg > 4) fail("weighted algorithm must be 1 to 4");
+        if (o.order < 0 || o.order > 3) fail("weighted ordering must be 0 to 3");
+    } else {
+        if (o.alg < 1 || (o.alg > 3 && o.alg < 1000)) fail("algorithm must be 1, 2, 3 or a number >= 1000");
+        if (o.order < 0 || o.order > 4) fail("ordering must be 0 to 4");
+    }
     if (o.amts < 0 || o.amts > 1) fail("tabu switch must be 0 or 1");
     return o;
 }
@@ -112,7 +130,7 @@ Options parse_options(int argc, char** argv) {
 /// Reads DIMACS text ("p edge n m" or "p col n m", then "e u v" with 1-based vertices); comment
 /// and unknown lines are skipped, repeated edges and loops are not added twice. Throws
 /// std::runtime_error naming the line on malformed input.
-void read_dimacs(const std::string& file, Ugraph<BBIntrin>& g) {
+void read_dimacs(const std::string& file, Ugraph<BBIntrin>& g, std::vector<std::pair<int, double>>* weights = nullptr) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot open " + file);
     std::string line;
@@ -141,6 +159,13 @@ void read_dimacs(const std::string& file, Ugraph<BBIntrin>& g) {
                 throw std::runtime_error(where() + "vertex outside 1.." + std::to_string(n));
             const int a = static_cast<int>(u - 1), b = static_cast<int>(v - 1);
             if (a != b && !g.is_edge(a, b)) g.add_edge(a, b);
+        } else if (tag == "n" && weights != nullptr) {
+            long v = 0;
+            double w = 0;
+            if (n == -1) throw std::runtime_error(where() + "vertex weight before the problem line");
+            if (!(ls >> v >> w)) throw std::runtime_error(where() + "expected 'n V W'");
+            if (v < 1 || v > n) throw std::runtime_error(where() + "vertex outside 1.." + std::to_string(n));
+            weights->emplace_back(static_cast<int>(v - 1), w);
         }
     }
     if (n == -1) throw std::runtime_error(file + ": no problem line 'p edge N M'");
@@ -222,13 +247,63 @@ void solve(const std::string& file, const Options& o) {
               << '\t' << rlf.seconds << '\t' << peak_megabytes() << std::endl;
 }
 
+/// The weighted solver's search on the graph of file, through the routine the adapter uses.
+void solve_weighted(const std::string& file, const Options& o) {
+    std::vector<std::pair<int, double>> listed;
+    Graph_W<Ugraph<BBIntrin>, double> g;
+    read_dimacs(file, g.g, &listed);
+    const int n = g.g.number_of_vertices();
+    g.w.resize(static_cast<std::size_t>(n));
+    if (listed.empty()) {
+        for (int v = 0; v < n; ++v) g.w[static_cast<std::size_t>(v)] = (v + 1) % 200 + 1;
+    } else {
+        std::fill(g.w.begin(), g.w.end(), 1.0);
+        for (const auto& p : listed) g.w[static_cast<std::size_t>(p.first)] = p.second;
+    }
+    const Graph_W<Ugraph<BBIntrin>, double> original(g);
+
+    vardok::CliqueParameters params;
+    params.algorithm = o.alg;
+    params.ordering = o.order;
+    params.amts = o.amts;
+    params.time_limit = static_cast<float>(o.time_limit);
+    params.time_limit_heur = static_cast<float>(o.heur_limit);
+    CLQParam param;
+    bool multi_order = false;
+    if (!vardok::weightedCliqueParameters(params, param, multi_order)) fail("bad weighted option numbers");
+    infoCLQW& info = all_info_CLQW;
+    info.reset_preproc_info();
+    info.reset_search_info();
+    info.name = file;
+    info.N = n;
+    info.M = static_cast<std::int64_t>(g.g.number_of_edges());
+
+    const weighted_run_t run = drive_weighted_search(g, param, multi_order, {});
+    double weight = 0;
+    for (int v : run.clique) weight += original.weight(v);
+    const char* status = "ok";
+    if (run.status == weighted_run_t::FAILED)
+        status = "failed";
+    else if (run.status == weighted_run_t::TIME_OUT)
+        status = "timeout";
+    else if (!qfunc::is_clique(original, run.clique))
+        status = "not-a-clique";
+    else if (weight != run.weight)
+        status = "wrong-weight";
+    std::cout << "WRESULT\t" << file << '\t' << n << '\t' << info.M << '\t' << run.weight << '\t' << run.clique.size()
+              << '\t' << run.steps << '\t' << run.seconds << '\t' << status << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
     for (const std::string& file : o.files) {
         try {
-            solve(file, o);
+            if (o.weighted)
+                solve_weighted(file, o);
+            else
+                solve(file, o);
         } catch (const std::exception& e) {
             fail(e.what());
         }

@@ -61,9 +61,49 @@ CLQParam prepareCliqueParameters(const infoCLQ& info) {
     return p;
 }
 
+bool weightedCliqueParameters(const CliqueParameters& params, CLQParam& p, bool& multi_order) {
+    p = CLQParam();
+    p.initial_lb = 1;
+    p.max_ub = 0x1FFFFFFF;
+    p.k_target = 0x1FFFFFFF;
+    p.applied_order = clqo::NONE;
+    p.unrolled = false;
+    p.spare_int_a = 1;
+    p.time_limit = static_cast<double>(params.time_limit);
+    p.time_limit_heur = static_cast<double>(params.time_limit_heur);
+
+    switch (params.ordering) {
+        case 0: p.init_order = clqo::NONE; break;
+        case 1: p.init_order = clqo::MIN_WIDTH; break;
+        case 2: p.init_order = clqo::RLF; break;
+        case 3: p.init_order = clqo::AUTO; break;
+        default:
+            Logger(0).line << "unknown ordering strategy";
+            return false;
+    }
+    switch (params.amts) {
+        case 0: p.no_amts = 1; break;
+        case 1: p.no_amts = 0; break;
+        default:
+            Logger(0).line << "unknown AMTS strategy";
+            return false;
+    }
+    switch (params.algorithm) {
+        case 1: p.alg = 82; multi_order = false; break;
+        case 2: p.alg = 83; multi_order = false; break;
+        case 3: p.alg = 82; multi_order = true; break;
+        case 4: p.alg = 84; multi_order = true; break;
+        default:
+            Logger(0).line << "unknown algorithm number";
+            return false;
+    }
+    return true;
+}
+
 template class ICliqueSolver<Ugraph<BBIntrin>>;
 template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
+template class WeightedCliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
 
 }  // namespace vardok

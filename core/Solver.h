@@ -70,9 +70,31 @@ public:
     ReturnType solve(const GraphT& graph) override;
 };
 
+/// Runs the maximum-weight searches on a vertex-weighted graph (algorithm 1 -> 82 and 2 -> 83 on
+/// CliqueWeighted, 3 -> 82 and 4 -> 84 on CliqueWeighted_MO), using the process-wide run record
+/// `all_info_CLQW`, so solves must not overlap. A bad ordering, AMTS or algorithm number is logged
+/// at level 0 and returns Failure; nothing is thrown for it.
+template <typename GraphT = Graph_W<Ugraph<BBIntrin>, double>>
+class WeightedCliqueSolver : public ICliqueSolver<GraphT> {
+public:
+    using ICliqueSolver<GraphT>::ICliqueSolver;
+
+    /// The searches always renumber the root, so they search a copy; the graph's cached edge
+    /// count may be filled in. Throws std::invalid_argument for a NaN time limit, and
+    /// std::runtime_error before allocating anything when the search would need more memory than
+    /// the system has available.
+    ReturnType solve(const GraphT& graph) override;
+};
+
+/// Fills the weighted search record from the user's numbers as the weighted adapter maps them;
+/// false after the level-0 line of the first bad number. multi_order tells CliqueWeighted_MO
+/// (algorithms 3, 4) from CliqueWeighted (1, 2).
+bool weightedCliqueParameters(const CliqueParameters& params, CLQParam& out, bool& multi_order);
+
 extern template class ICliqueSolver<Ugraph<BBIntrin>>;
 extern template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 extern template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
+extern template class WeightedCliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 extern template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
 
 }  // namespace vardok

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -9,6 +10,14 @@
 #include <unistd.h>
 
 namespace com {
+
+std::string local_time_text() {
+    std::time_t now = std::time(nullptr);
+    const char* text = std::ctime(&now);
+    std::ostringstream o;
+    if (text != nullptr) o << text;
+    return o.str();
+}
 
 void exit_process(int status) {
     // Lines already streamed must not be lost when the process ends on an inconsistency.

@@ -28,6 +28,10 @@ void set_available_memory_for_testing(double bytes);
 /// Bytes as a short text for messages: bytes, kB, MB or GB, whichever keeps 2 to 4 digits.
 std::string memory_text(double bytes);
 
+/// ctime text of now (24 characters and its line end); empty when the time cannot be formatted.
+/// Heads the files the graph writers produce.
+std::string local_time_text();
+
 /// Writes each element followed by " ", then " [size]"; end_line adds a newline and a flush.
 void print_vector(const std::vector<int>& v, std::ostream& o, bool end_line);
 
@@ -158,6 +162,14 @@ struct has_smaller_val_with_tb {
         if (val[a] < val[b]) return true;
         return val[a] == val[b] && tb[a] < tb[b];
     }
+};
+
+/// Orders vertex indices by ascending product of index and val.
+template <class T>
+struct has_smaller_val_prod {
+    const std::vector<T>& val;
+    explicit has_smaller_val_prod(const std::vector<T>& v) : val(v) {}
+    bool operator()(int a, int b) const { return a * val[a] < b * val[b]; }
 };
 
 /// Descending val; equal values are ordered by descending tb.

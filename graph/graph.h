@@ -5,6 +5,7 @@
 #define VARDOK_GRAPH_GRAPH_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,19 @@ public:
     virtual bool is_edge(int i, int j) const { return rows[i].is_bit_set(j); }
     /// Rebuilds the graph on the vertices outside the set, renumbered in increasing order.
     virtual void remove_vertices(const T& set);
+
+    // Text writers: vertices 1-based in DIMACS and edge lists, 0-based in the printers; nothing
+    // is opened, stream errors stay in the stream.
+    /// DIMACS: header comment with the local time, the name comment, "p edge n m", "e i j" per arc.
+    virtual void write_dimacs(std::ostream& o);
+    /// One "i j" line per arc after the "%" comments.
+    virtual void write_mtx(std::ostream& o);
+    virtual std::ostream& print_edges(std::ostream& o);
+    /// Only the pairs with both ends in the set.
+    virtual std::ostream& print_edges(const T& set, std::ostream& o);
+    /// name, n, m and the density on one tab-separated line; leaves fixed notation and precision
+    /// 6 on the stream.
+    std::ostream& print_data(bool lazy, std::ostream& o, bool endl);
 
     int number_of_vertices() const { return n_vertices; }
     int number_of_blocks() const { return n_blocks; }
@@ -110,6 +124,14 @@ public:
     /// out becomes the complement on the same vertices (its name and aux_text are kept);
     /// 0, or -1 when out could not be sized. out may be this graph.
     int create_complement(Ugraph& out) const;
+
+    /// Each edge once, i < j; m is counted afresh (and cached).
+    void write_dimacs(std::ostream& o) override;
+    void write_mtx(std::ostream& o) override;
+    std::ostream& print_edges(std::ostream& o) override;
+    std::ostream& print_edges(const T& set, std::ostream& o) override;
+    /// One row of 0 and 1 per vertex.
+    std::ostream& print_matrix(std::ostream& o);
 };
 
 extern template class Graph<BBIntrin>;

@@ -3,6 +3,7 @@
 #ifndef VARDOK_GRAPH_GRAPH_W_H
 #define VARDOK_GRAPH_GRAPH_W_H
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,11 @@ public:
     /// out becomes the complement with this graph's name, aux_text and weights; 0, or -1 when
     /// out could not be sized. out may be this graph.
     int create_complement(Graph_W<Graph_t, W>& out) const;
+
+    /// The contained graph's summary line with " w" appended.
+    std::ostream& print_data(bool lazy, std::ostream& o, bool endl);
+    /// "[v,weight] " per listed vertex, then "(count)" and a line end.
+    void print_weights(const std::vector<int>& vertices, std::ostream& o) const;
 
     Graph_t g;         ///< the adjacency structure, with the name and aux_text
     std::vector<W> w;  ///< weight of vertex v at index v
@@ -96,6 +102,16 @@ public:
     /// The table's size, kept apart from that of g.
     int number_of_vertices() const { return n; }
 
+    /// DIMACS with "n i w" vertex lines and "e i j w" for every ordered pair of the rows (each
+    /// undirected edge twice, with the weight of its side).
+    virtual void write_dimacs(std::ostream& o);
+    /// The contained graph's summary line with " ew" appended.
+    std::ostream& print_data(bool lazy, std::ostream& o, bool endl);
+    /// pairs: every weighted entry of the table as "[i->k (w)] " lines; else the table as rows.
+    virtual std::ostream& print_weights(std::ostream& o, bool pairs);
+    /// Every ordered pair of listed vertices, diagonal included.
+    virtual std::ostream& print_weights(const std::vector<int>& vertices, std::ostream& o);
+
     Graph_t g;      ///< the adjacency structure
     mat_t we;       ///< we[i][i] weight of vertex i, we[i][j] weight of the pair i, j
     int n = 0;      ///< size of the table
@@ -124,6 +140,14 @@ public:
     void set_we(W val) override;
     /// Each half of the table from its own side of mat; non-edges get NO_WEIGHT.
     int set_we(const mat_t& mat) override;
+
+    /// As the base, with each edge once (i < j).
+    void write_dimacs(std::ostream& o) override;
+    using Base_Graph_EW<Graph_t, W>::print_weights;
+    /// vertices_only: the vertex weights; both: the vertex weights, then the pairs i < j; neither:
+    /// the upper triangle as rows.
+    std::ostream& print_weights(std::ostream& o, bool both, bool vertices_only);
+    std::ostream& print_weights(const std::vector<int>& vertices, std::ostream& o, bool vertices_only);
 };
 
 /// The adjacency structure of each graph type: a weighted graph's is the Ugraph it holds.

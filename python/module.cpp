@@ -13,7 +13,6 @@
 #include "core/Solver.h"
 #include "core/Types.h"
 #include "python/bindings.h"
-#include "python/weighted_solver_standin.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ py::object createSolver(const std::string& name, const GraphParameters& graph_pa
         auto detector = std::make_shared<vardok::ISSKeypointDetector<Point>>();
         auto extractor = std::make_shared<vardok::FPFHFeatureExtractor<Point>>();
         auto generator = std::make_shared<vardok::WeightedGraphGenerator<Point, Feature>>(graph_params);
-        auto solver = std::make_shared<vardok_pybind::WeightedCliqueSolver>(clique_params);
+        auto solver = std::make_shared<vardok::WeightedCliqueSolver<vardok::ugraph_w>>(clique_params);
         return py::cast(std::make_shared<RegistrationOf<vardok::ugraph_w>>(
             std::move(detector), std::move(extractor), std::move(generator), std::move(solver)));
     }

@@ -205,6 +205,88 @@ int reference_omega(const G& g) {
     return ReferenceClique(g).omega();
 }
 
+/// Weight of a heaviest clique of a vertex-weighted graph of at most 256 vertices with
+/// non-negative weights, read through is_edge and weight only: a plain recursion over std::bitset
+/// rows, each node bounded by a greedy colouring of its candidates (classes from the lowest
+/// vertex; a clique takes at most one vertex of a class, so the classes' heaviest weights add up
+/// to a bound). On graphs of at most 16 vertices it checks every vertex subset instead.
+class ReferenceWeightedClique {
+public:
+    static constexpr int CAPACITY = 256;
+    using Set = std::bitset<CAPACITY>;
+
+    explicit ReferenceWeightedClique(const Graph_W<Ugraph<BBIntrin>, double>& g)
+        : adj(static_cast<std::size_t>(g.number_of_vertices())), weight(g.w) {
+        const int n = g.number_of_vertices();
+        if (n > CAPACITY)
+            throw std::invalid_argument("ReferenceWeightedClique: graph of " + std::to_string(n) + " vertices, at most 256");
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (i != j && g.g.is_edge(i, j)) adj[static_cast<std::size_t>(i)].set(static_cast<std::size_t>(j));
+    }
+
+    double max_weight() {
+        const std::size_t n = adj.size();
+        best = 0;
+        if (n <= 16) {
+            for (unsigned mask = 1; mask < (1u << n); ++mask) {
+                double total = 0;
+                bool clique = true;
+                for (std::size_t i = 0; i < n && clique; ++i) {
+                    if (!(mask >> i & 1u)) continue;
+                    total += weight[i];
+                    for (std::size_t j = i + 1; j < n && clique; ++j)
+                        if ((mask >> j & 1u) && !adj[i].test(j)) clique = false;
+                }
+                if (clique) best = std::max(best, total);
+            }
+            return best;
+        }
+        Set all;
+        for (std::size_t v = 0; v < n; ++v) all.set(v);
+        expand(all, 0);
+        return best;
+    }
+
+private:
+    void expand(Set P, double w) {
+        std::vector<std::size_t> order;
+        std::vector<double> bound;   // bound[i]: heaviest weights of the classes up to order[i]'s
+        double sum = 0;
+        for (Set U = P; U.any();) {
+            double top = 0;
+            for (Set Q = U; Q.any();) {
+                const std::size_t v = Q._Find_first();
+                Q.reset(v);
+                Q &= ~adj[v];
+                U.reset(v);
+                top = std::max(top, weight[v]);
+                order.push_back(v);
+                bound.push_back(sum + top);
+            }
+            sum += top;
+        }
+        for (std::size_t i = order.size(); i-- > 0;) {
+            if (w + bound[i] <= best) return;
+            const std::size_t v = order[i];
+            const Set R = P & adj[v];
+            if (R.none())
+                best = std::max(best, w + weight[v]);
+            else
+                expand(R, w + weight[v]);
+            P.reset(v);
+        }
+    }
+
+    std::vector<Set> adj;
+    std::vector<double> weight;
+    double best = 0;
+};
+
+inline double reference_max_weight(const Graph_W<Ugraph<BBIntrin>, double>& g) {
+    return ReferenceWeightedClique(g).max_weight();
+}
+
 // ---- console and Logger
 
 /// The lines of a console text with the Logger's colour codes removed.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "clique/drive.h"
+#include "clique/drive_weighted.h"
 #include "clique/info.h"
 #include "clique_xrd/clique_xrd.h"
 #include "core/Solver.h"
@@ -97,6 +98,27 @@ double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     return (order != clqo::NONE ? 2.0 * n * row : 0.0) + classes + levels + rlf;
 }
 
+/// Bytes a weighted search of the graph allocates beyond the graph: the renumbered copy handed to
+/// the search, the renumbering's scratch copy and the weight-ordered copy with its scratch; per
+/// depth level (the weighted searches allocate n) a candidate set, a node list and colour labels;
+/// n colour classes; the two colouring bounds' classes (room for 2n + 2 each). The RLF ordering
+/// (code 2) adds what it adds to the unweighted search.
+template <typename GraphT>
+double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
+    const auto& ug = graph.graph();
+    const double n = ug.number_of_vertices();
+    const double row = ug.number_of_blocks() * 8.0 + sizeof(BBIntrin);
+    const double vertex = row + sizeof(double);
+    const double levels = n * (row + 8.0 * n);
+    const double classes = 2.0 * (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int));
+    double rlf = 0;
+    if (order == clqo::RLF) {
+        const double k = greedyCliqueCover(ug);
+        rlf = 2.0 * n * row + k * (row + 8.0 * n) + std::min(2.0 * (k + 1), n) * row;
+    }
+    return 4.0 * n * vertex + levels + n * row + classes + rlf;
+}
+
 }  // namespace solver_detail
 
 template <typename GraphT>
@@ -170,6 +192,74 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
     if (this->callback) this->callback(this->clique);
 
     return run.status == search_run_t::TIME_OUT ? TimeOut : Success;
+}
+
+template <typename GraphT>
+ReturnType WeightedCliqueSolver<GraphT>::solve(const GraphT& graph) {
+    const CliqueParameters& params = this->clique_params;
+    requireTimeLimit(params.time_limit, "time_limit");
+    requireTimeLimit(params.time_limit_heur, "time_limit_heur");
+    infoCLQW& info = all_info_CLQW;
+
+    GraphT& original = const_cast<GraphT&>(graph);
+    info.reset_preproc_info();
+    info.reset_search_info();
+    info.name = original.name();
+    info.N = original.number_of_vertices();
+    info.M = static_cast<std::int64_t>(original.graph().number_of_edges());
+    info.TIME_LIMIT = static_cast<double>(params.time_limit);
+    info.TIME_LIMIT_HEUR = static_cast<double>(params.time_limit_heur);
+    info.AMTS = params.amts;
+    info.ALG = params.algorithm;
+    info.SORTING = params.ordering;
+
+    if (params.verbose) {
+        info.print_params();
+        Logger(2).line << "starting the weighted clique solver...runCLQ::cliqueVW()" << '\n';
+    }
+
+    CLQParam search_params;
+    bool multi_order = false;
+    if (!weightedCliqueParameters(params, search_params, multi_order)) return Failure;
+
+    // CliqueWeighted's set-up would end the process on an empty graph.
+    if (info.N <= 0) {
+        Logger(0).line << "graph with no vertices, nothing to search-WeightedCliqueSolver::solve()";
+        return Failure;
+    }
+
+    const double needed = solver_detail::weightedSearchMemoryBytes(original, search_params.init_order);
+    const double available = com::available_memory_bytes();
+    if (needed > available)
+        throw std::runtime_error("Not enough memory to search the weighted correspondence graph of " +
+                                 std::to_string(info.N) + " candidates: the search needs " + com::memory_text(needed) +
+                                 ", but only " + com::memory_text(available) + " is available.");
+
+    // The caller's vertices stand for its candidate list: the root orderings renumber a copy.
+    GraphT searched(graph);
+    weighted_run_t run = drive_weighted_search(searched, search_params, multi_order, this->callback);
+    if (run.status == weighted_run_t::FAILED) return Failure;
+    info.omega = run.weight;
+    info.sol = run.clique;
+
+    if (params.verbose) {
+        Logger(2).line << solver_detail::kStars;
+        Logger(2).line << info.name << "\tn:" << info.N << "\tm:" << info.M << "\tomega:" << run.weight
+                       << "\tts:" << info.time_search << "\ttpp:" << info.time_preproc << "\tsteps:" << info.steps;
+        {
+            Logger line(2);
+            com::print_vector(run.clique, line.line, false);
+        }
+        if (info.time_out) Logger(2).line << "TIME OUT";
+        Logger(2).line << solver_detail::kStars;
+    }
+
+    if (!params.log_path.empty()) solver_detail::appendStatistics(params.log_path, info);
+
+    this->clique = std::move(run.clique);
+    if (this->callback) this->callback(this->clique);
+
+    return run.status == weighted_run_t::TIME_OUT ? TimeOut : Success;
 }
 
 }  // namespace vardok

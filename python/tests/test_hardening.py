@@ -176,10 +176,7 @@ def test_second_compute_after_emptying_the_candidates_is_refused(run_child, solv
         scene = make_scene(seed=1)
         s = vp.createSolver({solver!r}, registration_params(vp), vp.CliqueParameters())
         load_scene(s, scene)
-        try:
-            s.compute()
-        except RuntimeError:
-            pass    # the weighted search may not be available: the run still stored its candidates
+        s.compute()
         s.getVertex().clear()
         try:
             s.compute()

@@ -286,12 +286,8 @@ def test_preset_inputs_are_used(scene, kind, keypoints):
         solver.setTargetKeypoints(scene.target[target_rows])
     solver.setSourceFeatures(features)
     solver.setTargetFeatures(target_features)
-    if kind == "weighted":
-        with pytest.raises(RuntimeError):
-            solver.compute()
-    else:
-        # The earliest clique that reaches the best fitness wins, so the estimate rests on a few pairs.
-        assert np.abs(solver.compute().getTransformation() - scene.truth).max() < 0.05
+    # The earliest clique that reaches the best fitness wins, so the estimate rests on a few pairs.
+    assert np.abs(solver.compute().getTransformation() - scene.truth).max() < 0.05
     pairs = solver.getCorrespondences()
     assert len(pairs) == len(target_rows)
     assert np.array_equal(source_rows[pairs[:, 0]], scene.kept[target_rows[pairs[:, 1]]])
@@ -366,13 +362,35 @@ def test_invalid_weight_mode_is_refused_by_the_generator(scene):
     assert str(refusal.value) == "Invalid weight mode specified."
 
 
-def test_weighted_solver_reports_that_it_cannot_search_yet(scene, capfd):
-    solver = registering(scene, "weighted")
+@pytest.mark.parametrize("algorithm", [1, 2, 3, 4])
+def test_weighted_solver_registers_the_scene(scene, algorithm, capfd):
+    params = vp.CliqueParameters()
+    params.algorithm = algorithm
+    params.verbose = True
+    solver = vp.createSolver("weighted", registration_params(vp), params)
+    load_scene(solver, scene)
+    result = solver.compute()
+    assert np.abs(result.getTransformation() - scene.truth).max() < 0.05
+    assert result.getFitness() > 0
+    out = capfd.readouterr().out
+    assert "starting the weighted clique solver...runCLQ::cliqueVW()" in out
+    assert "\tomega:" in out
+
+
+@pytest.mark.parametrize(
+    "field, value, line",
+    [("algorithm", 5, "unknown algorithm number"), ("ordering", 4, "unknown ordering strategy"),
+     ("amts", 2, "unknown AMTS strategy")],
+)
+def test_weighted_solver_refuses_bad_numbers_with_a_failed_solve(scene, field, value, line, capfd):
+    params = vp.CliqueParameters()
+    setattr(params, field, value)
+    solver = vp.createSolver("weighted", registration_params(vp), params)
+    load_scene(solver, scene)
     with pytest.raises(RuntimeError) as refusal:
         solver.compute()
     assert str(refusal.value) == "Clique solver did not find an optimal solution."
-    assert "WeightedCliqueSolver::solve()" in capfd.readouterr().out
-    assert solver.getCorrespondences().shape[0] > 0
+    assert line in capfd.readouterr().out
 
 
 @pytest.mark.parametrize(

@@ -1,0 +1,160 @@
+// Exact maximum-weight clique searches over vertex-weighted graphs: CliqueWeighted (algorithms
+// 82 and 83, reporting every improved clique through the callback) and its multi-order twin
+// CliqueWeighted_MO (82 and 84, no callback). Both order the vertices twice, a branching order
+// (left) and a weight order (right), fix super-weight vertices, and bound each node by the
+// weighted colouring of clique/weighted_bounds.h. In these searches incumbent_size holds the
+// weight of the best clique found, truncated to int; weights are whole numbers.
+#ifndef VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
+#define VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
+
+#include <vector>
+
+#include "bitsets/bbintrin.h"
+#include "clique/clique.h"
+#include "clique/weighted_bounds.h"
+#include "graph/common.h"
+#include "graph/decode.h"
+#include "graph/graph.h"
+#include "graph/graph_w.h"
+
+/// Weighted search family's shared set-up pieces: the weight pre-order and the two orders, the
+/// greedy lower bound, the root super-weight analysis and the answer checks.
+template <class Graph_t>
+class CliqueWeightedBase : public Clique<Graph_t> {
+public:
+    using typename Clique<Graph_t>::callback_t;
+    using typename Clique<Graph_t>::nodelist_t;
+
+    CliqueWeightedBase(Graph_t& gr, const CLQParam& param) : Clique<Graph_t>(gr, param) {}
+
+    /// Greedy clique from the lowest vertex, or the heaviest vertex when that weighs more; stored
+    /// as the only solution when it beats x. Returns the larger of x and its weight.
+    virtual double compute_non_heur_lb(double x);
+    /// size 0x1FFFFFFF stands for the vertex count; 0, or -1 when an allocation failed.
+    virtual int allocation(int size);
+
+    /// Whether the first stored solution is a clique of the search graph whose weight is the
+    /// result's best value; a failure writes the class's lines and prints the solution.
+    bool check_weighted_solution(const char* who) const;
+
+    GraphMap gmap;              ///< branching order (left) to weight order (right)
+    SUPERW<Graph_t> superw;     ///< super-weight test on the search graph
+    com::stack_t<int> fixed;    ///< vertices fixed by super-weight analysis (root, then branch)
+    double fixed_weight = 0;    ///< weight fixed at the root
+    /// Set when a run met a number it has no search for: the run has no answer.
+    bool search_failed = false;
+
+    using Clique<Graph_t>::g;
+    using Clique<Graph_t>::n;
+    using Clique<Graph_t>::res;
+
+protected:
+    /// Weight order first (non-decreasing, recorded in decode), then the mapping between the
+    /// minimum-width (or, dense with code 2, RLF) left order and the weight order, and the search
+    /// graph renumbered by the left order. right_copy, when given, becomes the graph in the
+    /// right order. 0, or -1 after the named failed-mapping line.
+    int order_root(Graph_W<Ugraph<BBIntrin>, double>* right_copy, const char* bad_mapping);
+    /// Renumbers *g by new_index, recording the inverse in decode; -1 when refused.
+    int renumber_search_graph(const std::vector<int>& new_index);
+    /// Root super-weight analysis on bbroot: fixes vertices onto `fixed` until a whole scan fixes none.
+    void fix_root_super_weight();
+    /// When the set-up or the search ends without a stored clique, the bound never rose above
+    /// initial_lb; with whole non-negative weights the heaviest vertex is then a maximum-weight
+    /// clique, and it becomes the answer. best is set to its weight.
+    void store_heaviest_if_none();
+    /// Set-up found the optimum `value`: returned as set-up's positive result, or, for a weight 0
+    /// answer that 0 ("ready to run") would misread, a run that searches nothing.
+    int solved(double value);
+    /// The solution path[0..depth] followed by the fixed vertices; the only stored solution.
+    void store_path(int depth);
+    double total_weight() const;
+    bool time_is_up();
+};
+
+template <class Graph_t>
+class CliqueWeighted : public CliqueWeightedBase<Graph_t> {
+public:
+    using Clique<Graph_t>::g;
+    using Clique<Graph_t>::n;
+    using Clique<Graph_t>::res;
+    using typename Clique<Graph_t>::callback_t;
+    using typename Clique<Graph_t>::nodelist_t;
+
+    CliqueWeighted(Graph_t& gr, const CLQParam& param) : CliqueWeightedBase<Graph_t>(gr, param) {}
+    ~CliqueWeighted() override = default;
+
+    bool check_alg() override;
+    /// The two orders, the search graph renumbered and the right-ordered copy built; 0 or -1.
+    int sorting_at_root() override;
+    using Clique<Graph_t>::sorting_at_root;
+    /// -1 failure, 0 ready to run, the optimum weight when set-up solved the instance.
+    int set_up() override;
+    using Clique<Graph_t>::set_up;
+    /// Runs the search that alg selects; cb receives every improved clique in the caller's numbering.
+    double run(callback_t cb) override;
+    /// check: the first stored solution must be a clique of weight res.best; frees nothing.
+    bool tear_down(bool check) override;
+
+    /// Algorithm 82: 0 when the node is done, -1 when the time limit expired.
+    int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L,
+                                                const callback_t& cb);
+    /// Algorithm 83: a super-weight vertex of the node is branched on alone.
+    int expand_w_shared_preproc_CW_NO_DYN_SUBST_SuperW(int depth, double w, BBIntrin& P, nodelist_t& L,
+                                                       const callback_t& cb);
+
+    Graph_W<Ugraph<BBIntrin>, double> gR;   ///< the search graph in the weight order
+    UBWCOpt<Graph_t> ub_work;                ///< colouring work sets, bound to the search graph
+    UBWCOpt<Graph_t> ub_class;               ///< colour classes, bound to gR
+
+private:
+    template <bool superweight>
+    int expand(int depth, double w, BBIntrin& P, nodelist_t& L, const callback_t& cb);
+    /// Colours S (the child of v, gap x) and fills the node list of depth d with the vertices to
+    /// branch on; false when nothing is left to branch on.
+    bool child_list(BBIntrin& S, double x, nodelist_t& out, bool count);
+    void report_incumbent(const callback_t& cb);
+};
+
+template <class Graph_t>
+class CliqueWeighted_MO : public CliqueWeightedBase<Graph_t> {
+public:
+    using Clique<Graph_t>::g;
+    using Clique<Graph_t>::n;
+    using Clique<Graph_t>::res;
+    using typename Clique<Graph_t>::callback_t;
+    using typename Clique<Graph_t>::nodelist_t;
+
+    CliqueWeighted_MO(Graph_t& gr, const CLQParam& param) : CliqueWeightedBase<Graph_t>(gr, param) {}
+    ~CliqueWeighted_MO() override;
+
+    bool check_alg() override;
+    /// The left renumbering of the search graph only; 0 or -1.
+    int sorting_at_root() override;
+    using Clique<Graph_t>::sorting_at_root;
+    int init_others() override;
+    virtual void clear_others();
+    int set_up() override;
+    using Clique<Graph_t>::set_up;
+    using Clique<Graph_t>::run;
+    /// Runs the search alg selects; takes no callback.
+    virtual void run();
+    bool tear_down(bool check) override;
+
+    int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L);
+    int expand_w_shared_preproc_CW_BYP(int depth, double w, BBIntrin& P, nodelist_t& L);
+
+    UBWCOptMin<Graph_t> bound;       ///< the bound, on the search graph through gmap
+    bool* depth_flags = nullptr;     ///< node super-weight analysis at depth d when set
+
+private:
+    template <bool byp>
+    int expand(int depth, double w, BBIntrin& P, nodelist_t& L);
+    /// Fills out with the right-numbered branching set mapped back, highest right number first.
+    void fill_from_branching(nodelist_t& out);
+};
+
+extern template class CliqueWeightedBase<Graph_W<Ugraph<BBIntrin>, double>>;
+extern template class CliqueWeighted<Graph_W<Ugraph<BBIntrin>, double>>;
+extern template class CliqueWeighted_MO<Graph_W<Ugraph<BBIntrin>, double>>;
+
+#endif

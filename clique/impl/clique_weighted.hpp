@@ -1,0 +1,757 @@
+// Bodies of the maximum-weight searches; instantiated for Graph_W<Ugraph<BBIntrin>, double> in
+// clique_weighted.cpp.
+#ifndef VARDOK_CLIQUE_IMPL_CLIQUE_WEIGHTED_HPP
+#define VARDOK_CLIQUE_IMPL_CLIQUE_WEIGHTED_HPP
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <vector>
+
+#include "bitsets/bitword.h"
+#include "clique/clique_weighted.h"
+#include "clique/fast_sort.h"
+#include "clique/impl/weighted_bounds.hpp"
+#include "clique/info.h"
+#include "clique/qfunc.h"
+#include "graph/logger.h"
+#include "graph/root_sort.h"
+
+namespace wclique_detail {
+
+constexpr int WHOLE_GRAPH = 0x1FFFFFFF;   ///< allocation size standing for the vertex count
+constexpr int ALL_ALLOCATIONS = 31;      ///< bit arrays, node lists, colour labels, others, colour sets
+
+inline int truncated(double x) { return static_cast<int>(x); }
+
+/// S = P AND row; whether S is empty.
+inline bool and_is_empty(const BBIntrin& P, const BBIntrin& row, BBIntrin& S) {
+    BITBOARD any = 0;
+    for (int b = 0; b < P.nBB; ++b) any |= (S.blocks[b] = P.blocks[b] & row.blocks[b]);
+    return any == 0;
+}
+
+template <class NodeList>
+void fill_increasing(const BBIntrin& s, NodeList& nl) {
+    nl.top = -1;
+    for (int b = 0; b < s.nBB; ++b)
+        for (BITBOARD w = s.blocks[b]; w; w &= w - 1) nl.items[++nl.top] = (b << 6) + bitword::lowest(w);
+}
+
+/// to = the right numbers of the members of from.
+inline void map_to_right(const BBIntrin& from, const std::vector<int>& l2r, BBIntrin& to) {
+    to.erase_all();
+    for (int b = 0; b < from.nBB; ++b)
+        for (BITBOARD w = from.blocks[b]; w; w &= w - 1) to.set_bit(l2r[(b << 6) + bitword::lowest(w)]);
+}
+
+/// The list from the right-numbered set, highest right number first (so the heaviest is on top).
+template <class NodeList>
+void fill_from_right(BBIntrin& right, const std::vector<int>& r2l, NodeList& nl) {
+    nl.top = -1;
+    wbound::for_each_downward(right, [&](int o) { nl.items[++nl.top] = r2l[o]; });
+}
+
+/// Offers every right-numbered branching vertex, heaviest first, to the classes (count grows with
+/// every split) and removes the placed ones.
+template <class Bound>
+void split_into_classes(Bound& bound, BBIntrin& right) {
+    for (int b = 0; b < right.nBB; ++b)
+        for (BITBOARD w = right.blocks[b]; w; w &= w - 1) {
+            const int o = (b << 6) + bitword::lowest(w);
+            for (int k = 1; k <= bound.count; ++k)
+                if (bound.find_top_k_CW_OPT_T2split(o, k) != 0) {
+                    right.erase_bit(o);
+                    break;
+                }
+        }
+}
+
+}  // namespace wclique_detail
+
+// ---- shared pieces
+
+template <class Graph_t>
+double CliqueWeightedBase<Graph_t>::total_weight() const {
+    double total = 0;
+    for (double x : g->w) total += x;
+    return total;
+}
+
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::renumber_search_graph(const std::vector<int>& new_index) {
+    GraphFastRootSort_W<Graph_t> sorter(*g);
+    Graph_t copy;
+    if (sorter.reorder(new_index, copy, &this->decode) == -1) return -1;
+    g->g = copy.g;
+    g->w = copy.w;
+    return 0;
+}
+
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::order_root(Graph_W<Ugraph<BBIntrin>, double>* right_copy, const char* bad_mapping) {
+    if (renumber_search_graph(GraphFastRootSort_W<Graph_t>(*g).new_order(100, true, true)) == -1) {
+        Logger(0).line << bad_mapping;
+        return -1;
+    }
+    const double density = g->g.density(true);
+    int status = -1;
+    const char* line = bad_mapping;
+    try {
+        if (density < 0.7 || this->init_order != clqo::RLF) {
+            all_info_CLQW.sort_id = 2;
+            status = gmap.template build_mapping<Graph_t, GraphFastRootSort_W<Graph_t>>(*g, 2, true, 100, false,
+                                                                                        "MIN_WIDTH_LF", "MAXW_FL");
+        } else {
+            line = "bizarre mapping-GraphFastRootSort_W<ugraph_w>::sorting_at_root()...exiting";
+            clqo::init_order_t applied = this->applied_order;
+            std::vector<int> left =
+                CliqueFastSort<Ugraph<BBIntrin>>(g->g).new_order(clqo::RLF, applied, this->lb, true, true, nullptr);
+            std::vector<int> right = GraphFastRootSort_W<Graph_t>(*g).new_order(100, false, true);
+            status = gmap.build_mapping(left, right, "RLF", "MAXW_FL");
+        }
+    } catch (const std::exception&) {
+        status = -1;
+    }
+    if (status == -1) {
+        Logger(0).line << line;
+        return -1;
+    }
+    if (right_copy != nullptr) {
+        right_copy->init(n, 1.0);
+        right_copy->g = g->g;
+        right_copy->w = g->w;
+        Graph_W<Ugraph<BBIntrin>, double> ordered;
+        if (GraphFastRootSort_W<Graph_t>(*right_copy).reorder(gmap.order_r, ordered, nullptr) == -1) {
+            Logger(0).line << line;
+            return -1;
+        }
+        right_copy->g = ordered.g;
+        right_copy->w = ordered.w;
+    }
+    if (renumber_search_graph(gmap.order_l) == -1) {
+        Logger(0).line << line;
+        return -1;
+    }
+    return 0;
+}
+
+template <class Graph_t>
+double CliqueWeightedBase<Graph_t>::compute_non_heur_lb(double x) {
+    std::vector<int> clq;
+    double sum = 0;
+    if (n > 0) {
+        BBIntrin all(n, true);
+        all.set_bit(0, n - 1);
+        for (int v = all.lsbn64(); v != -1; v = all.lsbn64()) {
+            clq.push_back(v);
+            sum += g->weight(v);
+            all &= g->g.row(v);
+        }
+    } else {
+        std::cerr << "Error in set bit in range" << std::endl;
+    }
+    double heaviest = 0;
+    int h = -1;
+    for (int v = 0; v < n; ++v)
+        if (h == -1 || g->weight(v) > heaviest) {
+            heaviest = g->weight(v);
+            h = v;
+        }
+    double r = std::max(x, sum);
+    if (h != -1 && r < heaviest) {
+        clq.assign(1, h);
+        r = heaviest;
+    }
+    if (r > x) {
+        res.solutions.clear();
+        res.add_solution(clq);
+    }
+    return r;
+}
+
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::allocation(int size) {
+    if (size == wclique_detail::WHOLE_GRAPH) size = n;
+    return this->search_allocation(clqo::search_alloc_t{size, wclique_detail::ALL_ALLOCATIONS}) == -1 ? -1 : 0;
+}
+
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
+    BBIntrin& root = this->bbroot;
+    for (bool again = true; again;) {
+        again = false;
+        for (int b = root.nBB - 1; b >= 0 && !again; --b)
+            for (BITBOARD w = root.blocks[b]; w && !again;) {
+                const int bit = bitword::highest(w);
+                w &= ~(BITBOARD(1) << bit);
+                const int v = (b << 6) + bit;
+                if (!superw.is_super_weight(root, v)) continue;
+                root &= g->g.row(v);
+                fixed.items[fixed.top++] = v;
+                fixed_weight += g->weight(v);
+                again = true;
+            }
+    }
+}
+
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::store_heaviest_if_none() {
+    if (!res.solutions.empty() || n == 0) return;
+    int h = 0;
+    for (int v = 1; v < n; ++v)
+        if (g->weight(v) > g->weight(h)) h = v;
+    res.add_solution(std::vector<int>{h});
+    res.best = g->weight(h);
+    this->incumbent_size = wclique_detail::truncated(res.best);
+}
+
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::solved(double value) {
+    res.best = value;
+    store_heaviest_if_none();
+    const int r = wclique_detail::truncated(res.best);
+    if (r > 0) return r;
+    this->root_nodelist.top = -1;
+    this->incumbent_size = r;
+    return 0;
+}
+
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::store_path(int depth) {
+    std::vector<int> sol(this->path, this->path + depth + 1);
+    sol.insert(sol.end(), fixed.items, fixed.items + fixed.top);
+    res.solutions.clear();
+    res.add_solution(std::move(sol));
+}
+
+template <class Graph_t>
+bool CliqueWeightedBase<Graph_t>::time_is_up() {
+    return res.steps % 100 == 0 && infoCLQW::elapsed_time(all_info_CLQW.start_time_search) > this->time_limit;
+}
+
+template <class Graph_t>
+bool CliqueWeightedBase<Graph_t>::check_weighted_solution(const char* who) const {
+    if (res.solutions.empty()) {
+        Logger(0).line << who << "::tear_down()-bizarre empty solution set";
+        return false;
+    }
+    const std::vector<int>& sol = res.solutions[0];
+    const bool in_range = std::all_of(sol.begin(), sol.end(), [this](int v) { return v >= 0 && v < n; });
+    if (!in_range || !qfunc::is_clique(*g, sol)) {
+        Logger(0).line << who << "::tear_down()-bizarre clique";
+        if (in_range) g->print_weights(sol, std::cout);
+        return false;
+    }
+    double sum = 0;
+    for (int v : sol) sum += g->weight(v);
+    if (sum == res.best) return true;
+    Logger(0).line << who << "::tear_down()-bizarre omega";
+    Logger(0).line << "omega: " << res.best << " sol:" << sum;
+    g->print_weights(sol, std::cout);
+    return false;
+}
+
+// ---- CliqueWeighted
+
+template <class Graph_t>
+bool CliqueWeighted<Graph_t>::check_alg() {
+    switch (this->alg) {
+        case 66: case 70: case 80: case 81: case 82: case 83: case 1011:
+            return true;
+        default:
+            Logger(0).line << "setup unknown algorithm- CliqueWeighted::check_alg()";
+            return false;
+    }
+}
+
+template <class Graph_t>
+int CliqueWeighted<Graph_t>::sorting_at_root() {
+    return this->order_root(&gR, "CliqueWeighted::sorting_at_root()-bizarre mapping, exiting...");
+}
+
+template <class Graph_t>
+int CliqueWeighted<Graph_t>::set_up() {
+    using wclique_detail::truncated;
+    all_info_CLQW.reset_preproc_info();
+    all_info_CLQW.reset_search_info();
+    if (n == 0) {
+        Logger(0).line << "bizarre graph with no vertices! - CliqueWeighted::set_up()";
+        Logger(0).line << "exiting...";
+        com::exit_process(-1);
+    }
+    if (this->unrolled) {
+        Logger(0).line << "setup for unrolled currently switched off - CliqueWeighted::set_up()...set up failed";
+        return -1;
+    }
+    this->reset_result(true);
+    this->search_failed = false;
+    if (!check_alg()) return -1;
+
+    this->ub = truncated(std::min(static_cast<double>(this->max_ub), this->total_weight()));
+    this->lb = this->initial_lb;
+    res.lb = this->lb;
+    if (this->lb == this->ub) return this->solved(this->lb);
+
+    if (sorting_at_root() == -1) return -1;
+    ub_work.set_graph(g);
+    ub_work.init();
+    ub_class.set_graph(&gR);
+    ub_class.init();
+
+    this->lb = truncated(this->compute_non_heur_lb(static_cast<double>(this->lb)));
+    res.lb = this->lb;
+    all_info_CLQW.lb_init = this->lb;
+    if (this->no_amts == 0) {
+        this->lb = this->compute_heur_lb(this->lb);
+        res.lb = this->lb;
+        all_info_CLQW.lb_heur = this->lb;
+    }
+    if (this->lb == this->ub) return this->solved(this->lb);
+
+    if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
+        Logger(0).line << "bad allocation-CliqueWeighted::set_up(), exiting...";
+        return -1;
+    }
+    this->fixed_weight = 0.0;
+    this->superw.set_graph(g);
+    this->fixed.init(n);
+    this->fix_root_super_weight();
+
+    if (this->bbroot.is_empty()) {
+        res.solutions.clear();
+        res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
+        this->incumbent_size = truncated(this->fixed_weight);
+        return this->solved(this->fixed_weight);
+    }
+
+    ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, this->lb - this->fixed_weight);
+    if (!ub_work.bb_uncoloured.is_empty()) {
+        BBIntrin& right = ub_class.bb_uncoloured;
+        wclique_detail::map_to_right(ub_work.bb_uncoloured, this->gmap.l2r, right);
+        wclique_detail::split_into_classes(ub_class, right);
+        if (!right.is_empty()) ub_class.filter_overlap_CW();
+        if (!right.is_empty()) {
+            wclique_detail::fill_from_right(right, this->gmap.r2l, this->root_nodelist);
+            this->incumbent_size = truncated(this->lb - this->fixed_weight);
+            return 0;
+        }
+    }
+    if (res.lb != 0) return this->solved(res.lb);
+    this->incumbent_size = truncated(this->lb - this->fixed_weight);
+    this->root_nodelist.top = -1;
+    return 0;
+}
+
+template <class Graph_t>
+double CliqueWeighted<Graph_t>::run(callback_t cb) {
+    if (this->unrolled) {
+        Logger(0).line << "CliqueWeighted::run() unrolling not defined for this family of algorithms";
+        return 0;
+    }
+    res.tic(false);
+    switch (this->alg) {
+        case 82:
+            expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb);
+            break;
+        case 83:
+            expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb);
+            break;
+        case 66:
+            Logger(2).line << "BBMC_WEIGTHED";
+            break;
+        case 77:
+            Logger(2).line << "BBMCR_WEIGHTED";
+            break;
+        case 78:
+            Logger(2).line << "BBMCX_WEIGHTED";
+            break;
+        case 79:
+            Logger(2).line << "BBMC_WEIGTHED";
+            break;
+        case 1011:
+            Logger(2).line << "MOCK_EMPTY_TEST_EXPAND";
+            break;
+        default:
+            Logger(0).line << "unknown clique algorithm- CliqueWeighted::run()";
+            this->search_failed = true;
+            return 0;
+    }
+    const double t = res.toc(false);
+    res.best = this->incumbent_size;
+    this->store_heaviest_if_none();
+    return t;
+}
+
+template <class Graph_t>
+bool CliqueWeighted<Graph_t>::tear_down(bool check) {
+    return !check || this->check_weighted_solution("CliqueWeighted");
+}
+
+template <class Graph_t>
+void CliqueWeighted<Graph_t>::report_incumbent(const callback_t& cb) {
+    if (cb && !res.solutions.empty()) cb(this->decode.decode_list(res.solutions[0]));
+}
+
+template <class Graph_t>
+bool CliqueWeighted<Graph_t>::child_list(BBIntrin& S, double x, nodelist_t& out, bool count) {
+    if (count) all_info_CLQW.counters[wbound::COLOURINGS] += 1;
+    ub_work.branching_set_CW(S, this->gmap.l2r, &ub_class, x);
+    if (ub_work.bb_uncoloured.is_empty()) {
+        if (count) all_info_CLQW.counters[wbound::PRUNED] += 1;
+        return false;
+    }
+    if (ub_class.count == 0) {
+        wclique_detail::fill_increasing(S, out);
+        std::sort(out.items, out.items + out.top + 1, com::has_smaller_val<double>(g->w));
+        return true;
+    }
+    wclique_detail::map_to_right(ub_work.bb_uncoloured, this->gmap.l2r, ub_class.bb_uncoloured);
+    ub_class.filter_overlap_CW();
+    wclique_detail::fill_from_right(ub_class.bb_uncoloured, this->gmap.r2l, out);
+    if (out.top < 0) return false;
+    std::sort(out.items, out.items + out.top + 1, com::has_smaller_val_prod<double>(g->w));
+    return true;
+}
+
+// A node branches on its list from the top. A leaf that beats the incumbent is stored with the
+// fixed vertices and reported; a node entered above the incumbent branches on all its candidates
+// and reports the stored incumbent again.
+template <class Graph_t>
+template <bool superweight>
+int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L, const callback_t& cb) {
+    using wclique_detail::truncated;
+    res.inc_number_of_steps(1);
+    if (this->time_is_up()) {
+        Logger(0).line << "exiting on time out-CliqueWeighted::expand_w_shared_preproc_CW_NO_DYN_SUBST(...)";
+        all_info_CLQW.time_out = true;
+        return -1;
+    }
+    BBIntrin& S = this->bbs[d];
+    nodelist_t& out = this->nodelists[d];
+    while (L.top >= 0) {
+        const int v = L.items[L.top--];
+        const double wv = g->weight(v);
+        const double I = this->incumbent_size;
+        const bool leaf = wclique_detail::and_is_empty(P, g->g.row(v), S);
+
+        if (superweight && w <= I && this->superw.is_super_weight_node(P, v)) {
+            if (leaf) {
+                if (w + wv > I) {
+                    this->incumbent_size = truncated(w + wv);
+                    res.best = this->incumbent_size;
+                    this->path[d] = v;
+                    this->store_path(d);
+                    report_incumbent(cb);
+                }
+                return 0;
+            }
+            if (!child_list(S, I - w - wv, out, false)) return 0;
+            this->path[d] = v;
+            return expand<false>(d + 1, w + wv, S, out, cb) == -1 ? -1 : 0;
+        }
+
+        if (leaf) {
+            if (w + wv > I) {
+                this->incumbent_size = truncated(w + wv);
+                res.best = this->incumbent_size;
+                this->path[d] = v;
+                this->store_path(d);
+                report_incumbent(cb);
+            }
+        } else if (w > I) {
+            Logger(2).line << "new solution found: " << w + wv;
+            wclique_detail::fill_increasing(S, out);
+            report_incumbent(cb);
+            this->path[d] = v;
+            if (expand<superweight>(d + 1, w + wv, S, out, cb) == -1) return -1;
+        } else if (child_list(S, I - w - wv, out, !superweight)) {
+            this->path[d] = v;
+            if (expand<superweight>(d + 1, w + wv, S, out, cb) == -1) return -1;
+        }
+        P.erase_bit(v);
+    }
+    return 0;
+}
+
+template <class Graph_t>
+int CliqueWeighted<Graph_t>::expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L,
+                                                                    const callback_t& cb) {
+    return expand<false>(depth, w, P, L, cb);
+}
+
+template <class Graph_t>
+int CliqueWeighted<Graph_t>::expand_w_shared_preproc_CW_NO_DYN_SUBST_SuperW(int depth, double w, BBIntrin& P,
+                                                                           nodelist_t& L, const callback_t& cb) {
+    return expand<true>(depth, w, P, L, cb);
+}
+
+// ---- CliqueWeighted_MO
+
+template <class Graph_t>
+CliqueWeighted_MO<Graph_t>::~CliqueWeighted_MO() {
+    clear_others();
+}
+
+template <class Graph_t>
+bool CliqueWeighted_MO<Graph_t>::check_alg() {
+    switch (this->alg) {
+        case 66: case 70: case 80: case 81: case 82: case 83: case 84: case 1011:
+            return true;
+        default:
+            Logger(0).line << "setup unknown algorithm- CliqueWeighted_MO::check_alg()";
+            return false;
+    }
+}
+
+template <class Graph_t>
+int CliqueWeighted_MO<Graph_t>::sorting_at_root() {
+    return this->order_root(nullptr, "CliqueWeighted_MO::sorting_at_root()-bizarre mapping, exiting...");
+}
+
+template <class Graph_t>
+int CliqueWeighted_MO<Graph_t>::init_others() {
+    Clique<Graph_t>::init_others();
+    clear_others();
+    // Depth d + 1 is flagged by a node of depth d, which may be n - 1.
+    depth_flags = new bool[static_cast<std::size_t>(n) + 1]();
+    this->fixed.init(n);
+    return 0;
+}
+
+template <class Graph_t>
+void CliqueWeighted_MO<Graph_t>::clear_others() {
+    delete[] depth_flags;
+    depth_flags = nullptr;
+}
+
+template <class Graph_t>
+int CliqueWeighted_MO<Graph_t>::set_up() {
+    using wclique_detail::truncated;
+    all_info_CLQW.reset_preproc_info();
+    all_info_CLQW.reset_search_info();
+    if (n == 0) {
+        Logger(0).line << "bizarre graph with no vertices! - CliqueWeighted_MO::set_up()";
+        return -1;
+    }
+    if (this->unrolled) {
+        Logger(0).line << "bizarre param.unrolled switch ON - CliqueWeighted_MO::set_up()...set up failed, exiting";
+        return -1;
+    }
+    this->reset_result(true);
+    this->search_failed = false;
+    if (!check_alg()) {
+        Logger(0).line << "bizarre algorithm - CliqueWeighted_MO::set_up(), exiting";
+        return -1;
+    }
+    this->fixed.top = 0;
+
+    this->ub = truncated(std::min(static_cast<double>(this->max_ub), this->total_weight()));
+    this->lb = this->initial_lb;
+    res.lb = this->lb;
+    if (this->lb == this->ub) return this->solved(this->lb);
+
+    if (sorting_at_root() == -1) return -1;
+    bound.set_graph(g);
+    bound.init();
+    bound.set_map(&this->gmap);
+
+    this->lb = truncated(this->compute_non_heur_lb(static_cast<double>(this->lb)));
+    res.lb = this->lb;
+    all_info_CLQW.lb_init = this->lb;
+    if (this->no_amts == 0) {
+        this->lb = this->compute_heur_lb(this->lb);
+        res.lb = this->lb;
+        all_info_CLQW.lb_heur = this->lb;
+    }
+    if (this->lb == this->ub) return this->solved(this->lb);
+
+    if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
+        Logger(0).line << "bad allocation-CliqueWeighted_MO::set_up(), exiting...";
+        return -1;
+    }
+    this->fixed_weight = 0.0;
+    this->superw.set_graph(g);
+    this->fix_root_super_weight();
+    for (int d = 1; d <= n; ++d) depth_flags[d] = true;
+    depth_flags[0] = false;
+
+    if (this->bbroot.is_empty()) {
+        Logger(2).line << "Solved during superweight analysis: " << this->fixed_weight;
+        res.solutions.clear();
+        res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
+        this->incumbent_size = truncated(this->fixed_weight);
+        return this->solved(this->fixed_weight);
+    }
+
+    bound.branching_set_CW_SUBST(this->bbroot, this->lb - this->fixed_weight);
+    bool listed = false;
+    if (!bound.bb_branching.is_empty()) {
+        wclique_detail::split_into_classes(bound, bound.bb_branching);
+        if (!bound.bb_branching.is_empty()) bound.filter_overlap_CW();
+        if (!bound.bb_branching.is_empty()) {
+            wclique_detail::fill_from_right(bound.bb_branching, this->gmap.r2l, this->root_nodelist);
+            listed = true;
+        }
+    }
+    if (!listed) {
+        if (res.lb != 0) return this->solved(res.lb);
+        this->root_nodelist.top = -1;
+    }
+    this->incumbent_size = truncated(this->lb - this->fixed_weight);
+    int* const items = this->root_nodelist.items;
+    const int count = this->root_nodelist.top + 1;
+    std::sort(items, items + count);
+    std::sort(items, items + count, com::has_smaller_val<double>(g->w));
+    return 0;
+}
+
+template <class Graph_t>
+void CliqueWeighted_MO<Graph_t>::run() {
+    if (this->unrolled) {
+        Logger(0).line << "CliqueWeighted_MO::run() unrolling not defined for this family of algorithms";
+        return;
+    }
+    res.tic(false);
+    switch (this->alg) {
+        case 80:
+        case 81:
+            break;
+        case 82:
+            expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist);
+            break;
+        case 84:
+            expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist);
+            break;
+        default:
+            // A number set-up accepts but no search answers: the run has no answer.
+            Logger(0).line << "bizarre algorithm- CliqueWeighted_MO::run(),...exiting";
+            this->search_failed = true;
+            res.toc(false);
+            return;
+    }
+    res.toc(false);
+    res.best = this->incumbent_size;
+    this->store_heaviest_if_none();
+}
+
+template <class Graph_t>
+bool CliqueWeighted_MO<Graph_t>::tear_down(bool check) {
+    return !check || this->check_weighted_solution("CliqueWeighted_MO");
+}
+
+template <class Graph_t>
+void CliqueWeighted_MO<Graph_t>::fill_from_branching(nodelist_t& out) {
+    wclique_detail::fill_from_right(bound.bb_branching, this->gmap.r2l, out);
+}
+
+// Below the root a node first fixes its super-weight vertices; their weight joins the node's, and
+// the node is coloured afresh (with substitution) before it branches.
+template <class Graph_t>
+template <bool byp>
+int CliqueWeighted_MO<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L) {
+    using wclique_detail::truncated;
+    res.inc_number_of_steps(1);
+    if (this->time_is_up()) {
+        Logger(0).line << (byp ? "exiting on time out-CliqueWeighted::expand_w_shared_preproc_CW_BYP(...)"
+                               : "exiting on time out-CliqueWeighted::expand_w_shared_preproc_CW_NO_DYN_SUBST(...)");
+        all_info_CLQW.time_out = true;
+        return -1;
+    }
+    com::stack_t<int>& fixed = this->fixed;
+    bool shortcut = true;
+    int k = 0;
+    if (depth_flags[d]) {
+        double f = 0.0;
+        for (bool again = true; again;) {
+            again = false;
+            for (int b = P.nBB - 1; b >= 0 && !again; --b)
+                for (BITBOARD word = P.blocks[b]; word && !again;) {
+                    const int bit = bitword::highest(word);
+                    word &= ~(BITBOARD(1) << bit);
+                    const int v = (b << 6) + bit;
+                    if (!this->superw.is_super_weight_node(P, v)) continue;
+                    P &= g->g.row(v);
+                    fixed.items[fixed.top++] = v;
+                    f += g->weight(v);
+                    ++k;
+                    again = true;
+                }
+        }
+        if (k > 0) {
+            w += f;
+            if (w > this->incumbent_size) {
+                // The branch and the fixed vertices form a clique of weight w: it is stored at
+                // once, so that the incumbent always has its clique even when no extension of
+                // the branch weighs more.
+                this->incumbent_size = truncated(w);
+                res.best = this->incumbent_size;
+                this->store_path(d - 1);
+            }
+            depth_flags[d + 1] = true;
+            if (P.is_empty()) goto done;
+            bound.branching_set_CW_SUBST(P, this->incumbent_size - w);
+            if (bound.bb_branching.is_empty()) goto done;
+            fill_from_branching(L);
+            shortcut = false;
+        }
+    }
+    {
+        BBIntrin& S = this->bbs[d];
+        nodelist_t& out = this->nodelists[d];
+        while (L.top >= 0) {
+            const int v = L.items[L.top--];
+            const double wv = g->weight(v);
+            const double I = this->incumbent_size;
+            if (wclique_detail::and_is_empty(P, g->g.row(v), S)) {
+                if (w + wv > I) {
+                    this->incumbent_size = truncated(w + wv);
+                    res.best = this->incumbent_size;
+                    this->path[d] = v;
+                    this->store_path(d);
+                }
+            } else {
+                bool branch = true;
+                if (shortcut && w >= I) {
+                    wclique_detail::fill_increasing(S, out);
+                } else {
+                    bound.branching_set_CW(S, I - w - wv);
+                    if (bound.bb_branching.is_empty()) {
+                        branch = false;
+                    } else if (bound.count == 0) {
+                        wclique_detail::fill_increasing(S, out);
+                        std::sort(out.items, out.items + out.top + 1, com::has_smaller_val<double>(g->w));
+                    } else {
+                        bound.filter_overlap_CW();
+                        fill_from_branching(out);
+                        if (out.top < 0)
+                            branch = false;
+                        else
+                            std::sort(out.items, out.items + out.top + 1, com::has_smaller_val_prod<double>(g->w));
+                    }
+                }
+                if (branch) {
+                    this->path[d] = v;
+                    if (expand<byp>(d + 1, w + wv, S, out) == -1) return -1;
+                }
+            }
+            P.erase_bit(v);
+        }
+    }
+done:
+    fixed.top = std::max(0, fixed.top - k);
+    return 0;
+}
+
+template <class Graph_t>
+int CliqueWeighted_MO<Graph_t>::expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P,
+                                                                       nodelist_t& L) {
+    return expand<false>(depth, w, P, L);
+}
+
+template <class Graph_t>
+int CliqueWeighted_MO<Graph_t>::expand_w_shared_preproc_CW_BYP(int depth, double w, BBIntrin& P, nodelist_t& L) {
+    return expand<true>(depth, w, P, L);
+}
+
+#endif

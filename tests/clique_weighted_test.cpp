@@ -1,0 +1,319 @@
+// The maximum-weight searches CliqueWeighted and CliqueWeighted_MO against an independent
+// reference, their set-up shortcuts, callback and failure paths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clique/clique_weighted.h"
+#include "clique/drive_weighted.h"
+#include "clique/info.h"
+#include "clique/qfunc.h"
+#include "support.h"
+
+namespace {
+
+using GW = Graph_W<Ugraph<BBIntrin>, double>;
+
+/// The search record as the weighted adapter fills it, for algorithm number alg.
+CLQParam params_for(int alg, bool amts = false, clqo::init_order_t order = clqo::NONE) {
+    CLQParam p;
+    p.initial_lb = 1;
+    p.alg = alg;
+    p.no_amts = amts ? 0 : 1;
+    p.init_order = order;
+    p.applied_order = clqo::NONE;
+    p.time_limit = DBL_MAX;
+    p.time_limit_heur = 0.05;
+    return p;
+}
+
+/// Integer weights 0..1000 drawn from gen.
+GW weighted_random(int n, double density, unsigned seed) {
+    std::mt19937 gen(seed);
+    const Ugraph<BBIntrin> g = random_graph(n, density, gen);
+    std::uniform_int_distribution<int> weight(0, 1000);
+    std::vector<double> w;
+    for (int v = 0; v < n; ++v) w.push_back(weight(gen));
+    return vertex_weighted(g, w);
+}
+
+double weight_of(const GW& g, const std::vector<int>& clique) {
+    double total = 0;
+    for (int v : clique) total += g.weight(v);
+    return total;
+}
+
+struct Variant {
+    const char* name;
+    bool multi_order;
+    int alg;
+};
+const Variant VARIANTS[] = {{"CliqueWeighted 82", false, 82},
+                            {"CliqueWeighted 83", false, 83},
+                            {"CliqueWeighted_MO 82", true, 82},
+                            {"CliqueWeighted_MO 84", true, 84}};
+
+/// Runs the variant on a copy of g and checks its clique against g and the reference weight.
+void expect_exact(const GW& g, const Variant& v, const CLQParam& p, double expected) {
+    GW searched(g);
+    LogThreshold quiet;
+    const weighted_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
+    ASSERT_EQ(run.status, weighted_run_t::OK);
+    EXPECT_EQ(run.weight, expected);
+    EXPECT_TRUE(qfunc::is_clique(g, run.clique));
+    EXPECT_EQ(weight_of(g, run.clique), expected);
+}
+
+TEST(CliqueWeighted, EveryAlgorithmMatchesBruteForceOnSmallGraphs) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const int n = 4 + static_cast<int>(seed % 13);
+        const double density = 0.2 + 0.07 * (seed % 11);
+        const GW g = weighted_random(n, density, seed);
+        const double expected = reference_max_weight(g);
+        for (const Variant& v : VARIANTS) {
+            SCOPED_TRACE(std::string(v.name) + " seed " + std::to_string(seed));
+            expect_exact(g, v, params_for(v.alg), expected);
+        }
+    }
+}
+
+TEST(CliqueWeighted, EveryAlgorithmMatchesTheReferenceOnSeededGraphs) {
+    struct Case {
+        int n;
+        double density;
+        unsigned seed;
+    };
+    const Case cases[] = {{40, 0.5, 11}, {60, 0.3, 12}, {80, 0.7, 13}, {100, 0.5, 14},
+                          {120, 0.8, 15}, {150, 0.4, 16}, {150, 0.6, 17}, {70, 0.9, 18}};
+    for (const Case& c : cases) {
+        const GW g = weighted_random(c.n, c.density, c.seed);
+        const double expected = reference_max_weight(g);
+        for (const Variant& v : VARIANTS) {
+            SCOPED_TRACE(std::string(v.name) + " n " + std::to_string(c.n) + " p " + std::to_string(c.density));
+            expect_exact(g, v, params_for(v.alg), expected);
+        }
+    }
+}
+
+// The tabu search and the RLF branch (dense graph, code 2) only change where the search starts.
+TEST(CliqueWeighted, TabuSearchAndOrderingsKeepTheOptimum) {
+    const GW g = weighted_random(90, 0.75, 21);
+    const double expected = reference_max_weight(g);
+    for (const Variant& v : VARIANTS)
+        for (clqo::init_order_t order : {clqo::NONE, clqo::MIN_WIDTH, clqo::RLF, clqo::AUTO})
+            for (bool amts : {false, true}) {
+                SCOPED_TRACE(std::string(v.name) + " order " + std::to_string(order) + " amts " + std::to_string(amts));
+                expect_exact(g, v, params_for(v.alg, amts, order), expected);
+            }
+}
+
+// Weights that make the bound rest on initial_lb (1): no greedy, tabu or search clique beats it,
+// so the set-up or the search would finish without a clique to report.
+TEST(CliqueWeighted, LowWeightInstancesStillReportAHeaviestClique) {
+    struct Case {
+        const char* what;
+        std::vector<double> weights;
+        double expected;
+    };
+    const Case cases[] = {{"all weights 0", {0, 0, 0, 0}, 0},
+                          {"total weight 1", {0, 1, 0, 0}, 1},
+                          {"optimum 1", {1, 0, 1, 0}, 1}};
+    for (const Case& c : cases)
+        for (const Variant& v : VARIANTS) {
+            SCOPED_TRACE(std::string(c.what) + ", " + v.name);
+            expect_exact(vertex_weighted(path_graph(4), c.weights), v, params_for(v.alg), c.expected);
+        }
+}
+
+TEST(CliqueWeighted, CompleteGraphIsSolvedAtSetUpWithEveryVertex) {
+    GW g = vertex_weighted(complete_graph(5), {3, 1, 4, 1, 5});
+    LogThreshold quiet;
+    CliqueWeighted<GW> search(g, params_for(82));
+    EXPECT_EQ(search.set_up(), 14);   // 3 + 1 + 4 + 1 + 5
+    ASSERT_EQ(search.res.solutions.size(), 1u);
+    EXPECT_EQ(search.res.solutions[0].size(), 5u);
+    EXPECT_TRUE(search.tear_down(true));
+}
+
+// A vertex joined to every other one is fixed by the root analysis; with a star it empties the
+// root set, and the centre with the heaviest leaf is the answer.
+TEST(CliqueWeighted, SuperWeightAnalysisSolvesAStar) {
+    const Ugraph<BBIntrin> star = graph_of(5, {{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.name);
+        expect_exact(vertex_weighted(star, {2, 7, 3, 9, 4}), v, params_for(v.alg), 11);
+    }
+}
+
+// The callback receives cliques in the caller's numbering; every improvement stored is reported
+// once at its leaf (and the stored one again at nodes entered above it), so without fixed root
+// vertices the weights never fall and the last clique reported is the answer.
+TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
+    const GW g = weighted_random(60, 0.6, 31);
+    const double expected = reference_max_weight(g);
+    for (int alg : {82, 83}) {
+        SCOPED_TRACE(alg);
+        GW searched(g);
+        std::vector<std::vector<int>> seen;
+        LogThreshold quiet;
+        const weighted_run_t run = drive_weighted_search(
+            searched, params_for(alg), false, [&](const std::vector<int>& c) {
+                seen.push_back(c);
+                return true;
+            });
+        ASSERT_EQ(run.status, weighted_run_t::OK);
+        ASSERT_FALSE(seen.empty());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_TRUE(qfunc::is_clique(g, seen[i]));
+            if (i > 0) {
+                EXPECT_GE(weight_of(g, seen[i]), weight_of(g, seen[i - 1]));
+            }
+        }
+        EXPECT_EQ(seen.back(), run.clique);
+        EXPECT_EQ(weight_of(g, seen.back()), expected);
+    }
+}
+
+// With fixed root vertices the search starts below the fixed weight and may report lighter
+// cliques after heavier ones; the final answer is still the optimum.
+TEST(CliqueWeighted, FixedRootVerticesKeepTheFinalOptimumExact) {
+    // Vertex 0 is joined to all others; the rest is a random graph.
+    std::mt19937 gen(41);
+    Ugraph<BBIntrin> base = random_graph(40, 0.4, gen);
+    for (int v = 1; v < 40; ++v)
+        if (!base.is_edge(0, v)) base.add_edge(0, v);
+    std::vector<double> w(40);
+    std::uniform_int_distribution<int> weight(1, 1000);
+    for (double& x : w) x = weight(gen);
+    const GW g = vertex_weighted(base, w);
+    const double expected = reference_max_weight(g);
+    for (int alg : {82, 83}) {
+        SCOPED_TRACE(alg);
+        GW searched(g);
+        double heaviest_reported = 0;
+        LogThreshold quiet;
+        const weighted_run_t run = drive_weighted_search(
+            searched, params_for(alg), false, [&](const std::vector<int>& c) {
+                EXPECT_TRUE(qfunc::is_clique(g, c));
+                heaviest_reported = std::max(heaviest_reported, weight_of(g, c));
+                return true;
+            });
+        ASSERT_EQ(run.status, weighted_run_t::OK);
+        EXPECT_EQ(run.weight, expected);
+        EXPECT_EQ(heaviest_reported, expected);
+    }
+}
+
+TEST(CliqueWeighted, TwoEquallyHeavyCliquesKeepTheFirstFound) {
+    // Two disjoint edges of weight 5 + 5; whichever is found first stays.
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.name);
+        expect_exact(vertex_weighted(graph_of(4, {{0, 1}, {2, 3}}), {5, 5, 5, 5}), v, params_for(v.alg), 10);
+    }
+}
+
+TEST(CliqueWeighted, RefusedNumbersAndUnsupportedRunsFailWithoutEndingTheProcess) {
+    const GW g = weighted_random(30, 0.5, 51);
+    struct Case {
+        bool multi_order;
+        int alg;
+        bool unrolled;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, 84, false, "setup unknown algorithm- CliqueWeighted::check_alg()"},
+        {false, 82, true, "setup for unrolled currently switched off - CliqueWeighted::set_up()...set up failed"},
+        {false, 70, false, "unknown clique algorithm- CliqueWeighted::run()"},
+        {true, 85, false, "bizarre algorithm - CliqueWeighted_MO::set_up(), exiting"},
+        {true, 82, true, "bizarre param.unrolled switch ON - CliqueWeighted_MO::set_up()...set up failed, exiting"},
+        {true, 83, false, "bizarre algorithm- CliqueWeighted_MO::run(),...exiting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        GW searched(g);
+        CLQParam p = params_for(c.alg);
+        p.unrolled = c.unrolled;
+        LogCapture log(0);
+        const weighted_run_t run = drive_weighted_search(searched, p, c.multi_order, {});
+        EXPECT_EQ(run.status, weighted_run_t::FAILED);
+        EXPECT_TRUE(log.has(c.line)) << log.text();
+    }
+}
+
+TEST(CliqueWeighted, MultiOrderSearchRefusesAnEmptyGraph) {
+    GW empty;
+    empty.init(0, 1.0);
+    LogCapture log(0);
+    CliqueWeighted_MO<GW> search(empty, params_for(82));
+    EXPECT_EQ(search.set_up(), -1);
+    EXPECT_TRUE(log.has("bizarre graph with no vertices! - CliqueWeighted_MO::set_up()"));
+}
+
+/// A search whose allocation runs out of memory.
+template <class Search>
+struct Starved : Search {
+    using Search::Search;
+    int init_others() override { throw std::bad_alloc(); }
+};
+
+TEST(CliqueWeighted, AllocationFailureIsAFailedSetUp) {
+    GW g = weighted_random(30, 0.5, 61);
+    {
+        GW searched(g);
+        LogCapture log(0);
+        Starved<CliqueWeighted<GW>> search(searched, params_for(82));
+        EXPECT_EQ(search.set_up(), -1);
+        EXPECT_TRUE(log.has("bad allocation-CliqueWeighted::set_up(), exiting..."));
+    }
+    {
+        GW searched(g);
+        LogCapture log(0);
+        Starved<CliqueWeighted_MO<GW>> search(searched, params_for(82));
+        EXPECT_EQ(search.set_up(), -1);
+        EXPECT_TRUE(log.has("bad allocation-CliqueWeighted_MO::set_up(), exiting..."));
+    }
+}
+
+TEST(CliqueWeighted, TimeLimitStopsTheSearchWithItsBestClique) {
+    const GW g = weighted_random(200, 0.9, 71);
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.name);
+        GW searched(g);
+        CLQParam p = params_for(v.alg);
+        p.time_limit = 0.0;
+        LogCapture log(0);
+        const weighted_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
+        if (run.status == weighted_run_t::OK) continue;   // solved in fewer than 100 steps
+        ASSERT_EQ(run.status, weighted_run_t::TIME_OUT);
+        EXPECT_TRUE(all_info_CLQW.time_out);
+        EXPECT_TRUE(qfunc::is_clique(g, run.clique));
+        EXPECT_EQ(weight_of(g, run.clique), run.weight);
+    }
+}
+
+TEST(CliqueWeighted, TearDownRejectsAWrongSolution) {
+    GW g = vertex_weighted(path_graph(3), {1, 2, 3});
+    CliqueWeighted<GW> search(g, params_for(82));
+    search.res.best = 6;
+    search.res.solutions = {{1, 2}};   // a clique, but of weight 5
+    LogCapture log(0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(search.tear_down(true));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(log.has("CliqueWeighted::tear_down()-bizarre omega"));
+    EXPECT_TRUE(log.has("omega: 6 sol:5"));
+    EXPECT_TRUE(Contains(out, "[1,2] [2,3] (2)"));
+    search.res.solutions = {{0, 2}};
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(search.tear_down(true));
+    EXPECT_TRUE(log.has("CliqueWeighted::tear_down()-bizarre clique"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(search.tear_down(false));
+}
+
+}  // namespace
