@@ -2,8 +2,8 @@
 // solver adapter, and prints one tab-separated result line per graph.
 //
 // usage: clique_bench [--alg N] [--order K] [--time-limit S] FILE...
-//   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); >= 1000 as given;
-//                   default 2
+//   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); 6 and >= 1000 as
+//                   given; default 2
 //   --order K       the solver's ordering numbers: 0 none, 1 minimum width, 2 RLF, 3 automatic,
 //                   4 maximum degree; default 0
 //   --time-limit S  processor seconds for the search; default none
@@ -84,7 +84,8 @@ Options parse_options(int argc, char** argv) {
         }
     }
     if (o.files.empty()) fail("no graph file given");
-    if (o.alg < 1 || (o.alg > 3 && o.alg < 1000)) fail("algorithm must be 1, 2, 3 or a number >= 1000");
+    if (o.alg < 1 || (o.alg > 3 && o.alg != 6 && o.alg < 1000))
+        fail("algorithm must be 1, 2, 3, 6 or a number >= 1000");
     if (o.order < 0 || o.order > 4) fail("ordering must be 0 to 4");
     return o;
 }
@@ -134,12 +135,13 @@ void solve(const std::string& file, const Options& o) {
 
     // The pipeline's own record and mapping; raw variant numbers replace the mapped one.
     vardok::CliqueParameters params;
-    params.algorithm = o.alg >= 1000 ? 2 : o.alg;
+    const bool raw = o.alg == 6 || o.alg >= 1000;
+    params.algorithm = raw ? 2 : o.alg;
     params.ordering = o.order;
     params.time_limit = static_cast<float>(o.time_limit);   // the one place the limit is set
     vardok::openRunRecord(all_info, g, params);
     CLQParam param = vardok::prepareCliqueParameters(all_info);
-    if (o.alg >= 1000) {
+    if (raw) {
         param.alg = o.alg;
         all_info.ALG = o.alg;
     }
