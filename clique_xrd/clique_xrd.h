@@ -162,6 +162,12 @@ public:
         return search<xrd::variant_1010>(depth, P, B, no_callback());
     }
 
+    /// Root colouring with recolouring, then MaxSAT pruning of the vertices above lb: fills
+    /// bbroot and returns the size of root_nodelist (partitioning.hpp).
+    virtual int partitioning(int lb);
+    /// The same for the candidate set P and branching list B.
+    virtual int partitioning(int lb, BBIntrin& P, nodelist_t& B);
+
     // MaxSAT state of one pass.
     inline void init_active_nodes(int depth);
     inline void open_unit_iset(int v);
@@ -371,6 +377,8 @@ protected:
     VARDOK_XRD_STEP void test_whole_node(pass_t& p, int c);
     /// Every vertex of class c moves from P_t to B_t, in increasing order.
     VARDOK_XRD_STEP void branch_class(pass_t& p, int c);
+    /// Root partitioning of both forms on P and B (partitioning.hpp).
+    int partition_and_prune(int lb, BBIntrin& P, nodelist_t& B, bool root_form);
 
     /// Unit propagation from unit_stack; the conflict class or NO_CONFLICT.
     inline int propagate_units();
@@ -433,10 +441,19 @@ protected:
     void free_state_arrays();
 };
 
+/// Places v, which the caller has taken out of the colouring, into one of classes 1..k-1: the
+/// first with no neighbour of v, or the first with exactly one neighbour u that can move to a
+/// later class j <= k holding none of u's neighbours (v takes u's place). Vertices whose class
+/// ends above kmin join out. 1 when v was placed, 0 when no class fits.
+template <class Graph_t>
+int insert_in_color_class(const Graph_t& g, int v, bb_t<BBIntrin>* color_sets, int k, int* labels, int kmin,
+                          BitBoardN& out);
+
 extern template class CliqueXRD<Ugraph<BBIntrin>, 320>;
 extern template class CliqueXRD<Ugraph<BBIntrin>, 128>;
 extern template class CliqueXRD<Graph_W<Ugraph<BBIntrin>, double>, 128>;
 
 #include "clique_xrd/impl/clique_xrd.hpp"
+#include "clique_xrd/impl/partitioning.hpp"
 
 #endif
