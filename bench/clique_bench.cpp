@@ -7,8 +7,8 @@
 //                   weigh 1). Its lines are WRESULT<TAB>file<TAB>n<TAB>m<TAB>weight<TAB>size<TAB>
 //                   steps<TAB>seconds<TAB>status (status also not-a-clique or wrong-weight when
 //                   the clique does not weigh what the search says)
-//   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); >= 1000 as given;
-//                   default 2. With --weighted the weighted solver's 1-4 (82 and 83 on
+//   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); 6 and >= 1000 as
+//                   given; default 2. With --weighted the weighted solver's 1-4 (82 and 83 on
 //                   CliqueWeighted, 82 and 84 on CliqueWeighted_MO); default 2
 //   --order K       the solver's ordering numbers: 0 none, 1 minimum width, 2 RLF, 3 automatic,
 //                   4 maximum degree; default 0
@@ -120,7 +120,8 @@ Options parse_options(int argc, char** argv) {
         if (o.alg < 1 || o.alg > 4) fail("weighted algorithm must be 1 to 4");
         if (o.order < 0 || o.order > 3) fail("weighted ordering must be 0 to 3");
     } else {
-        if (o.alg < 1 || (o.alg > 3 && o.alg < 1000)) fail("algorithm must be 1, 2, 3 or a number >= 1000");
+        if (o.alg < 1 || (o.alg > 3 && o.alg != 6 && o.alg < 1000))
+            fail("algorithm must be 1, 2, 3, 6 or a number >= 1000");
         if (o.order < 0 || o.order > 4) fail("ordering must be 0 to 4");
     }
     if (o.amts < 0 || o.amts > 1) fail("tabu switch must be 0 or 1");
@@ -215,14 +216,15 @@ void solve(const std::string& file, const Options& o) {
 
     // The pipeline's own record and mapping; raw variant numbers replace the mapped one.
     vardok::CliqueParameters params;
-    params.algorithm = o.alg >= 1000 ? 2 : o.alg;
+    const bool raw = o.alg == 6 || o.alg >= 1000;
+    params.algorithm = raw ? 2 : o.alg;
     params.ordering = o.order;
     params.amts = o.amts;
     params.time_limit = static_cast<float>(o.time_limit);   // the one place the limits are set
     params.time_limit_heur = static_cast<float>(o.heur_limit);
     vardok::openRunRecord(all_info, g, params);
     CLQParam param = vardok::prepareCliqueParameters(all_info);
-    if (o.alg >= 1000) {
+    if (raw) {
         param.alg = o.alg;
         all_info.ALG = o.alg;
     }

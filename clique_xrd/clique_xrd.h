@@ -7,6 +7,8 @@
 
 #include "bitsets/bbintrin.h"
 #include "clique/clique.h"
+#include "clique_xrd/root_extension.h"
+#include "clique_xrd/variants.h"
 #include "graph/common.h"
 #include "graph/graph.h"
 #include "graph/graph_w.h"
@@ -63,12 +65,22 @@ public:
         int** last_in_col = nullptr;  ///< [depth][class]: highest member recorded; -1 until written
         int depth = 0;                ///< depth of the last recording
         bool valid = false;           ///< the recording may be used by the current subtree
+        /// [depth]: classes 1..k of row depth were written for the node last coloured at that
+        /// depth under the current recording; 0 when that node wrote nothing. A row is only read
+        /// by the children of the node that wrote it: one never written, or left by an older
+        /// node or recording, holds bounds of another subtree.
+        int* row_classes = nullptr;
 
         sUB() = default;
         ~sUB() { release(); }
         sUB(const sUB&) = delete;
         sUB& operator=(const sUB&) = delete;
 
+        /// Bytes the tables take for nv vertices.
+        static double bytes_for(int nv) {
+            const double v = nv;
+            return v * v * sizeof(int) + v * (sizeof(int*) + 2 * sizeof(int));
+        }
         /// Frees the tables: n -1, depth 0, not valid.
         void release();
         /// Tables for nv vertices, col NO_CLASS and rows -1; on an exception n stays -1.
@@ -76,6 +88,9 @@ public:
 
         void update(int depth, BBIntrin& set, int* colour, bb_t<BBIntrin>* isets, int k);
         void update_min_last_in_col(bb_t<BBIntrin>* isets, int k, int depth);
+
+    private:
+        int* table = nullptr;  ///< the n x n entries behind last_in_col, one block
     };
 
     CliqueXRD(Graph_t& gr, const CLQParam& param) : Clique<Graph_t>(gr, param) {}
@@ -87,13 +102,71 @@ public:
     void clear_color_sets() override;
     bool tear_down(bool check) override;
 
-    // Search set-up, dispatch and the default variant (search.hpp).
+    // Search set-up, dispatch and the search variants (search.hpp). Each variant's search step
+    // and bound routine is the one core of search.hpp under the variant's switches (variants.h).
     int set_up() override;
     int run_non_unrolled(callback_t cb) override;
+    /// Algorithm 1007, the default: reports each new incumbent through cb.
     int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
         int depth, BBIntrin& P, nodelist_t& B, callback_t cb);
     void paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
         int depth);
+    /// Algorithm 6.
+    int expand_sel_R_doll_UBp_UBRD_NEW(int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_6>(depth, P, B, no_callback());
+    }
+    void paint_incRD_lastIset(int depth) { paint<xrd::variant_6>(depth); }
+    /// Algorithm 1000.
+    int TEST_ALL_SINGLE_VERTEX_ATTEMPT(int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_1000>(depth, P, B, no_callback());
+    }
+    void paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT(int depth) { paint<xrd::variant_1000>(depth); }
+    /// Algorithms 1001 and 1002.
+    int TEST_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT(int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_1001>(depth, P, B, no_callback());
+    }
+    void paint_TEST_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT(int depth) { paint<xrd::variant_1001>(depth); }
+    /// Algorithm 1003.
+    int TEST_ALL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_1003>(depth, P, B, no_callback());
+    }
+    void paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth) {
+        paint<xrd::variant_1003>(depth);
+    }
+    /// Algorithm 1004.
+    int TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER(int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_1004>(depth, P, B, no_callback());
+    }
+    void paint_TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER(int depth) { paint<xrd::variant_1004>(depth); }
+    /// Algorithm 1005.
+    int TEST_NO_ISET_CHUNKS_NO_ISBOUND(int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_1005>(depth, P, B, no_callback());
+    }
+    void paint_TEST_NO_ISET_CHUNKS_NO_ISBOUND(int depth) { paint<xrd::variant_1005>(depth); }
+    /// Algorithm 1006.
+    int TEST_NO_ISBOUND(int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_1006>(depth, P, B, no_callback());
+    }
+    void paint_TEST_NO_ISBOUND(int depth) { paint<xrd::variant_1006>(depth); }
+    /// Algorithm 1008.
+    int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth, BBIntrin& P,
+                                                                              nodelist_t& B) {
+        return search<xrd::variant_1008>(depth, P, B, no_callback());
+    }
+    void paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth) {
+        paint<xrd::variant_1008>(depth);
+    }
+    /// Algorithm 1010: the default search without the callback, ended by k_target at the root.
+    int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(
+        int depth, BBIntrin& P, nodelist_t& B) {
+        return search<xrd::variant_1010>(depth, P, B, no_callback());
+    }
+
+    /// Root colouring with recolouring, then MaxSAT pruning of the vertices above lb: fills
+    /// bbroot and returns the size of root_nodelist (partitioning.hpp).
+    int partitioning(int lb) override;
+    /// The same for the candidate set P and branching list B.
+    int partitioning(int lb, BBIntrin& P, nodelist_t& B) override;
 
     // MaxSAT state of one pass.
     inline void init_active_nodes(int depth);
@@ -166,6 +239,8 @@ public:
     static bool uses_isbound(int alg) {
         return alg == 6 || (alg >= 1000 && alg <= 1004) || alg == 1008;
     }
+    /// The last-vertex tables exist: a variant with the bound runs without it otherwise.
+    bool has_isbound_tables() const { return isbound.last_in_col != nullptr; }
 
     sUB isbound;
     int max_fl_size = 3;              ///< largest class count tested by failed literals
@@ -217,7 +292,8 @@ public:
     /// The pass ran out of virtual nodes or enlargement room: further tests answer no conflict
     /// until reset_isets_enlarged, so the remaining candidates are branched on.
     bool maxsat_exhausted = false;
-    /// A search met an internal inconsistency or searched nothing; set_up clears it.
+    /// A search met an internal inconsistency, searched nothing, or ended before it could prove
+    /// its clique maximum (the k-clique variant's target checks); set_up clears it.
     bool search_failed = false;
 
 protected:
@@ -233,6 +309,11 @@ protected:
         int ulo, uhi;  ///< the blocks where uncoloured candidates are left
         int s;         ///< number of uncoloured candidates
         int kmin;      ///< classes P_t must fill to beat the incumbent; at least 1
+        // The last-vertex cut, in the variants with the bound: classes 1..cut_classes of the
+        // parent's row (cut_last) apply, with the recorded class of each vertex in cut_col.
+        int cut_classes;
+        const int* cut_last;
+        const int* cut_col;
 
         /// Narrows ulo..uhi to the blocks that still hold uncoloured candidates.
         void shrink_uncoloured() {
@@ -240,26 +321,64 @@ protected:
             while (!U[uhi] && uhi > ulo) --uhi;
         }
     };
-    // The phases of the default bound routine (search.hpp), in the order they run.
+    /// What the variants without the callback pass down.
+    static const callback_t& no_callback() {
+        static const callback_t none;
+        return none;
+    }
+    /// One node of variant V's search (search.hpp).
+    template <class V>
+    int search(int depth, BBIntrin& P, nodelist_t& B, const callback_t& cb);
+    /// Variant V's bound routine for the child at depth.
+    template <class V>
+    void paint(int depth);
+    /// What the root does after root vertex B[i] raised the incumbent: skips and grows it.
+    /// True when the search ends here; otherwise next is the root position to go on from.
+    template <class V>
+    bool improve_at_root(int i, BBIntrin& P, const nodelist_t& B, int& next);
+    /// Before root position i of the k-clique variant: true when no k_target clique is left.
+    bool k_target_unreachable(int i, const nodelist_t& B);
+    template <class V>
+    void report_time_out(double elapsed);
+    template <class V>
+    void report_empty_class(int k, int kmin);
+
+    // The phases of the bound routine (search.hpp), in the order they run.
     /// Colours P_t into classes 1..kmin; false when that alone prunes the node.
+    template <class V>
     VARDOK_XRD_STEP bool colour_up_to_kmin(pass_t& p);
+    /// Builds class k from U, under the last-vertex cut where it applies. Its member count, or
+    /// -1 when the cut left the class without a member.
+    template <class V, class Row>
+    VARDOK_XRD_STEP int colour_next_class(pass_t& p, int k, int& s, const Row* rows);
     /// P_t fits exactly kmin classes: the last-class prefilter, then the whole-node test.
+    template <class V>
     VARDOK_XRD_STEP void test_exact_fit(pass_t& p);
     /// Class tests from class kmin up: the first class that survives, or 0 when they settled
     /// the node.
+    template <class V>
     VARDOK_XRD_STEP int test_classes(pass_t& p);
+    /// The formula of classes 1..kmin, for the variants without class tests.
+    template <class V>
+    VARDOK_XRD_STEP void open_formula(pass_t& p);
     /// Dissolves the surviving class c and tries the uncoloured candidates one by one.
+    template <class V>
     VARDOK_XRD_STEP void attempt_single_vertices(pass_t& p, int c);
-    /// Takes class c out of the formula: a one-member class is branched on, a larger one goes
-    /// back to U.
+    /// Takes class c out of the formula: a one-member class is branched on (when the variant
+    /// does so), a larger one goes back to U.
+    template <class V>
     VARDOK_XRD_STEP void dissolve_class(pass_t& p, int c);
     /// d of the SELECTIVE rule: the highest coloured vertex of the lowest block that holds one;
     /// -1, after a report, when there is none.
+    template <class V>
     VARDOK_XRD_STEP int selective_limit(const pass_t& p) const;
     /// Whole-node test of the class c that emptied U: all of c is branched on, or nothing.
+    template <class V>
     VARDOK_XRD_STEP void test_whole_node(pass_t& p, int c);
     /// Every vertex of class c moves from P_t to B_t, in increasing order.
     VARDOK_XRD_STEP void branch_class(pass_t& p, int c);
+    /// Root partitioning of both forms on P and B (partitioning.hpp).
+    int partition_and_prune(int lb, BBIntrin& P, nodelist_t& B, bool root_form);
 
     /// Unit propagation from unit_stack; the conflict class or NO_CONFLICT.
     inline int propagate_units();
@@ -322,10 +441,19 @@ protected:
     void free_state_arrays();
 };
 
+/// Places v, which the caller has taken out of the colouring, into one of classes 1..k-1: the
+/// first with no neighbour of v, or the first with exactly one neighbour u that can move to a
+/// later class j <= k holding none of u's neighbours (v takes u's place). Vertices whose class
+/// ends above kmin join out. 1 when v was placed, 0 when no class fits.
+template <class Graph_t>
+int insert_in_color_class(const Graph_t& g, int v, bb_t<BBIntrin>* color_sets, int k, int* labels, int kmin,
+                          BitBoardN& out);
+
 extern template class CliqueXRD<Ugraph<BBIntrin>, 320>;
 extern template class CliqueXRD<Ugraph<BBIntrin>, 128>;
 extern template class CliqueXRD<Graph_W<Ugraph<BBIntrin>, double>, 128>;
 
 #include "clique_xrd/impl/clique_xrd.hpp"
+#include "clique_xrd/impl/partitioning.hpp"
 
 #endif

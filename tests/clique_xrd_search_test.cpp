@@ -343,8 +343,7 @@ TEST(CliqueXrdSearch, NumbersWithoutASearchRunNothingAndFail) {
         const char* line;   // nullptr: nothing is written
     };
     const char* unknown = "CliqueXRD<Graph_t>::run-non_unrolled()-unknown clique algorithm";
-    const char* later = "search variant 1008 not available in this build, use 1007-CliqueXRD<Graph_t>::run_non_unrolled()";
-    const Case cases[] = {{1009, nullptr}, {0, unknown}, {5, unknown}, {1008, later}};
+    const Case cases[] = {{1009, nullptr}, {0, unknown}, {5, unknown}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alg);
         UG g = random_graph(40, 0.5, 5);

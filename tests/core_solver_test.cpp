@@ -358,10 +358,64 @@ TEST(DefaultCliqueSolver, CallbackGetsEveryIncumbentAndTheFinalCliqueInTheCaller
     }
 }
 
-// Whatever the options, a solve either finds a maximum clique or says it failed; a search
-// variant that is unavailable never passes for an answer. The default variant answers exactly
-// under every ordering, with and without the tabu search.
-TEST(DefaultCliqueSolver, EveryOptionCombinationAnswersOrFailsOpenly) {
+// The solver's algorithms 1 and 3 (variants 1000 and 1008) search exactly; being no default
+// variant, they report only the final clique.
+TEST(DefaultCliqueSolver, AlgorithmsOneAndThreeFindTheMaximumClique) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const UG g = random_graph(130, 0.6, seed);
+        DefaultCliqueSolver<UG> reference;
+        ASSERT_EQ(reference.solve(g), vardok::Success);
+        for (int algorithm : {1, 3})
+            for (int ordering : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " algorithm " << algorithm << " ordering "
+                                                << ordering);
+                DefaultCliqueSolver<UG> solver;
+                solver.clique_params.algorithm = algorithm;
+                solver.clique_params.ordering = ordering;
+                std::vector<V> calls;
+                solver.callback = [&calls](const V& c) {
+                    calls.push_back(c);
+                    return true;
+                };
+                EXPECT_EQ(solver.solve(g), vardok::Success);
+                EXPECT_EQ(solver.clique.size(), reference.clique.size());
+                EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_EQ(calls[0], solver.clique);
+            }
+    }
+}
+
+// Algorithms 1 and 3 read an n x n table: refused with a line and a failed status when it would
+// not fit in the memory there is, while the default, which needs none, searches.
+TEST(DefaultCliqueSolver, LastVertexTableBeyondMemoryIsAFailedStatus) {
+    struct Restore {
+        ~Restore() { com::set_available_memory_for_testing(0); }
+    } restore;
+    const UG g = random_graph(300, 0.5, 8);
+    const double table = CliqueXRD<UG, 320>::sUB::bytes_for(300);
+    ASSERT_LT(vardok::solver_detail::searchMemoryBytes(g, clqo::NONE), table - 1);
+    com::set_available_memory_for_testing(table - 1);
+    for (int algorithm : {1, 3}) {
+        SCOPED_TRACE(algorithm);
+        DefaultCliqueSolver<UG> solver;
+        solver.clique_params.algorithm = algorithm;
+        solver.clique = {-1};
+        LogCapture log;
+        EXPECT_EQ(solver.solve(g), vardok::Failure);
+        EXPECT_EQ(solver.clique, V{-1});
+        const std::string alg = algorithm == 1 ? "1000" : "1008";
+        EXPECT_EQ(log.count_prefix("not enough memory for the last-vertex table of algorithm " + alg +
+                                   ": 300 x 300 ints need "),
+                  1);
+    }
+    DefaultCliqueSolver<UG> solver;
+    EXPECT_EQ(solver.solve(g), vardok::Success);
+}
+
+// Every algorithm the solver accepts answers exactly under every ordering, with and without the
+// tabu search.
+TEST(DefaultCliqueSolver, EveryOptionCombinationAnswersExactly) {
     for (unsigned seed : {11u, 12u, 13u}) {
         const UG g = random_graph(40 + static_cast<int>(seed), 0.5, seed);
         const int omega = reference_omega(g);
@@ -380,15 +434,10 @@ TEST(DefaultCliqueSolver, EveryOptionCombinationAnswersOrFailsOpenly) {
                     solver.callback = [&calls](const V&) { return ++calls > 0; };
                     UG searched = g;
                     const vardok::ReturnType status = solver.solve(searched);
-                    if (status == vardok::Success) {
-                        EXPECT_EQ(static_cast<int>(solver.clique.size()), omega);
-                        EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
-                        EXPECT_GE(calls, 1);
-                    } else {
-                        EXPECT_EQ(status, vardok::Failure);
-                        EXPECT_EQ(solver.clique, (V{-1}));
-                        EXPECT_NE(algorithm, 2);
-                    }
+                    ASSERT_EQ(status, vardok::Success);
+                    EXPECT_EQ(static_cast<int>(solver.clique.size()), omega);
+                    EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
+                    EXPECT_GE(calls, 1);
                 }
     }
 }

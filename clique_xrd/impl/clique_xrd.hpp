@@ -17,39 +17,34 @@
 
 template <class Graph_t, int MAXNC>
 void CliqueXRD<Graph_t, MAXNC>::sUB::release() {
-    if (last_in_col != nullptr) {
-        for (int i = 0; i < n; ++i) delete[] last_in_col[i];
-        delete[] last_in_col;
-        last_in_col = nullptr;
-    }
+    delete[] last_in_col;
+    last_in_col = nullptr;
+    delete[] table;
+    table = nullptr;
     delete[] col;
     col = nullptr;
+    delete[] row_classes;
+    row_classes = nullptr;
     n = -1;
     depth = 0;
     valid = false;
 }
 
+// One block for the n x n entries: the rows are views into it.
 template <class Graph_t, int MAXNC>
 void CliqueXRD<Graph_t, MAXNC>::sUB::allocate(int nv) {
     release();
     const std::size_t sz = static_cast<std::size_t>(nv);
-    int made = 0;
     try {
         col = new int[sz];
         std::fill(col, col + nv, NO_CLASS);
-        last_in_col = new int*[sz]();
-        for (; made < nv; ++made) {
-            last_in_col[made] = new int[sz];
-            std::fill(last_in_col[made], last_in_col[made] + nv, -1);
-        }
+        row_classes = new int[sz]();
+        table = new int[sz * sz];
+        std::fill(table, table + sz * sz, -1);
+        last_in_col = new int*[sz];
+        for (std::size_t d = 0; d < sz; ++d) last_in_col[d] = table + d * sz;
     } catch (...) {
-        // release() frees rows by n, which is still -1 here.
-        if (last_in_col != nullptr)
-            for (int i = 0; i < made; ++i) delete[] last_in_col[i];
-        delete[] last_in_col;
-        last_in_col = nullptr;
-        delete[] col;
-        col = nullptr;
+        release();
         throw;
     }
     n = nv;
@@ -199,9 +194,21 @@ int CliqueXRD<Graph_t, MAXNC>::init_others() {
     play_first_block = 0;
     play_last_block = last_vertex_block;
 
-    // n x n ints: only the variants that read the record pay for it.
+    // n x n ints: only the variants that read the record pay for it, and they are refused
+    // before an allocation the system could only grant by overcommitting. A table that still
+    // fails to come is left absent, and the search then runs without the bound.
     isbound.release();
     if (uses_isbound(this->alg)) {
+        const double needed = sUB::bytes_for(nv);
+        const double available = com::available_memory_bytes();
+        if (needed > available) {
+            Logger(0).line << "not enough memory for the last-vertex table of algorithm " << this->alg << ": "
+                           << nv << " x " << nv << " ints need " << com::memory_text(needed) << ", "
+                           << com::memory_text(available)
+                           << " is available; algorithm 1007 (the solver's algorithm 2) needs no table"
+                              "-CliqueXRD<Graph_t, MAXNC>::init_others()";
+            return -1;
+        }
         try {
             isbound.allocate(nv);
         } catch (const std::exception& e) {

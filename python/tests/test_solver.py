@@ -2,6 +2,7 @@
 pipeline's failure paths as Python sees them."""
 import gc
 import os
+import re
 import textwrap
 
 import numpy as np
@@ -413,6 +414,27 @@ def test_clique_parameter_failures(scene, capfd, settings, error, message, line)
     assert str(refusal.value) == message
     if line:
         assert line in capfd.readouterr().out
+
+
+@pytest.mark.parametrize("algorithm, variant", [(1, "TEST_ALL_SINGLE_VERTEX_ATTEMPT"),
+                                                (3, "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER")])
+def test_other_search_variants_register(scene, capfd, algorithm, variant):
+    default = registering(scene)
+    default.compute()
+    omega = max(len(r.getCliqueVertices()) for r in default.getRegistrationResults())
+    capfd.readouterr()
+
+    params = vp.CliqueParameters()
+    params.algorithm = algorithm
+    solver = registering(scene, clique_params=params)
+    result = solver.compute()
+    lines = [re.sub(r"\x1b\[[0-9;]*m", "", line).strip() for line in capfd.readouterr().out.splitlines()]
+    assert variant in lines
+    assert np.abs(result.getTransformation() - scene.truth).max() < 0.03
+    # Only the final clique is evaluated, and it is as large as the default's largest.
+    results = solver.getRegistrationResults()
+    assert len(results) == 1
+    assert len(result.getCliqueVertices()) == omega
 
 
 @pytest.fixture(scope="module")
