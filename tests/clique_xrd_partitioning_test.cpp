@@ -21,19 +21,6 @@ using UG = Ugraph<BBIntrin>;
 using V = std::vector<int>;
 using Lines = std::vector<std::string>;
 
-UG graph_of(int n, const std::vector<std::pair<int, int>>& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-BBIntrin set_of(int n, const V& members) {
-    BBIntrin bb(n, true);
-    for (int v : members) bb.set_bit(v);
-    return bb;
-}
-
 CLQParam params() {
     CLQParam p;
     p.alg = 1007;
@@ -136,7 +123,7 @@ TEST(CliqueXrdPartitioning, IsolatedVerticesFitOneClass) {
     EXPECT_TRUE(a.root_list().empty());
     EXPECT_EQ(a.root_set(), (V{0, 1, 2, 3, 4}));
 
-    BBIntrin P = set_of(5, {0, 1, 2, 3, 4});
+    BBIntrin P = bitset_of(5, {0, 1, 2, 3, 4});
     CliqueXRD<UG, 320>::nodelist_t B = a.clq.nodelists[0];
     const int saved = Logger::predefined_type;
     Logger::predefined_type = 2;
@@ -231,7 +218,7 @@ TEST(CliqueXrdPartitioning, MaxSatPrunesTheVerticesAboveLb) {
 
     // The set form does the same on a given set and list.
     Allocated b(graph_of(10, e));
-    BBIntrin P = set_of(10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    BBIntrin P = bitset_of(10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     CliqueXRD<UG, 320>::nodelist_t B = b.clq.nodelists[0];
     const int saved = Logger::predefined_type;
     Logger::predefined_type = -1;

@@ -22,26 +22,6 @@ using GW = Graph_W<UG, double>;
 using V = std::vector<int>;
 using Lines = std::vector<std::string>;
 
-UG graph_of(int n, const std::vector<std::pair<int, int>>& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-GW weighted(const UG& g) {
-    GW w;
-    w.init(g.number_of_vertices(), 2.0);
-    w.g = g;
-    return w;
-}
-
-BBIntrin set_of(int n, const V& members) {
-    BBIntrin bb(n, true);
-    for (int v : members) bb.set_bit(v);
-    return bb;
-}
-
 // 0 is joined to 1 and 4; 2 and 3 are joined to each other.
 TEST(QfuncRootExtension, IndependentRunAfterARootVertex) {
     const UG g = graph_of(6, {{0, 1}, {0, 4}, {2, 3}});
@@ -59,7 +39,7 @@ TEST(QfuncRootExtension, IndependentRunAfterARootVertex) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "v " << c.v << " from " << c.from << " to " << c.to);
         EXPECT_EQ(qfunc::find_iset(g, c.v, c.from, order, c.to), c.expected);
-        EXPECT_EQ(qfunc::find_iset(weighted(g), c.v, c.from, order, c.to), c.expected);
+        EXPECT_EQ(qfunc::find_iset(vertex_weighted(g), c.v, c.from, order, c.to), c.expected);
     }
 }
 
@@ -72,7 +52,7 @@ TEST(QfuncRootExtension, GreedyIndependentSetOfAListPart) {
     EXPECT_EQ(qfunc::find_iset(g, order, 2, 3), 1);  // a single position is taken untested
     BBIntrin taken(6, true);
     taken.set_bit(3);  // emptied first
-    EXPECT_EQ(qfunc::find_iset(weighted(g), order, 1, 6, taken), 4);
+    EXPECT_EQ(qfunc::find_iset(vertex_weighted(g), order, 1, 6, taken), 4);
     V members;
     taken.to_vector(members);
     EXPECT_EQ(members, (V{1, 2, 4, 5}));
@@ -98,7 +78,7 @@ TEST(QfuncRootExtension, QuasiCliqueMarksOneMissingMember) {
     const UG g = graph_of(6, {{3, 4}, {0, 3}, {1, 3}, {0, 1}, {5, 4}});
     V clq{3, 4};
     int partner[6] = {-1, -1, -1, -1, -1, -1};
-    const BBIntrin cand = set_of(6, {0, 1, 2, 3, 5});
+    const BBIntrin cand = bitset_of(6, {0, 1, 2, 3, 5});
     EXPECT_EQ(qfunc::quasi_clq(g, clq, partner, cand), 2);
     EXPECT_EQ(partner[4], 1);  // the later of 0 and 1
     EXPECT_EQ(partner[3], -1);
@@ -117,7 +97,7 @@ TEST(QfuncRootExtension, QuasiCliqueAppendsAVertexJoinedToEveryMember) {
     const int saved = Logger::predefined_type;
     Logger::predefined_type = 0;
     LogCapture capture(0);
-    EXPECT_EQ(qfunc::quasi_clq(g, clq, partner, set_of(4, {0, 1})), -1);
+    EXPECT_EQ(qfunc::quasi_clq(g, clq, partner, bitset_of(4, {0, 1})), -1);
     EXPECT_EQ(capture.lines(),
               (Lines{"clique found in preceding dolls-com::quasi_clq()",
                      "may only happen in QUASI-CLIQUE mode, and if a new solution of size > +1 has been found "
@@ -151,7 +131,7 @@ TEST(QfuncRootExtension, SwapExtensionThroughAPartner) {
     const int saved = Logger::predefined_type;
     Logger::predefined_type = 0;
     LogCapture capture(0);
-    EXPECT_EQ(qfunc::find_clq(weighted(full), pair, partner, 0, two, 1), 1);
+    EXPECT_EQ(qfunc::find_clq(vertex_weighted(full), pair, partner, 0, two, 1), 1);
     EXPECT_EQ(capture.lines(), (Lines{"warning!- improving clique with previous dolls, find_clq(...)2"}));
     Logger::predefined_type = saved;
     EXPECT_EQ(pair, (V{0, 1, 2}));

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bitset>
 #include <cfloat>
 #include <cstdint>
 #include <ctime>
@@ -34,74 +33,6 @@ using Lines = std::vector<std::string>;
 constexpr int NO_TARGET = 0x1FFFFFFF;
 /// Every search variant with a maximum-clique answer; 1010 ends on its target and is tested apart.
 const int EXACT_VARIANTS[] = {6, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1008};
-
-struct Quiet {
-    int saved = Logger::predefined_type;
-    explicit Quiet(int level = -1) { Logger::predefined_type = level; }
-    ~Quiet() { Logger::predefined_type = saved; }
-};
-
-UG graph_of(int n, const std::vector<std::pair<int, int>>& edges) {
-    UG g;
-    g.init(n);
-    for (const auto& e : edges) g.add_edge(e.first, e.second);
-    return g;
-}
-
-UG complete_graph(int n) {
-    std::vector<std::pair<int, int>> e;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) e.emplace_back(i, j);
-    return graph_of(n, e);
-}
-
-GW weighted(const UG& g) {
-    GW w;
-    w.init(g.number_of_vertices(), 1.0);
-    w.g = g;
-    for (int v = 0; v < g.number_of_vertices(); ++v) w.w[static_cast<std::size_t>(v)] = -3.5 * v;
-    return w;
-}
-
-/// Reference maximum clique size (up to 256 vertices), independent of the searches: Bron and
-/// Kerbosch with a pivot of most candidate neighbours, cut by the candidate count.
-struct Reference {
-    using Set = std::bitset<256>;
-    std::vector<Set> adj;
-    int best = 0;
-    void expand(int size, Set P, Set X) {
-        if (P.none()) {
-            if (X.none() && size > best) best = size;
-            return;
-        }
-        if (size + static_cast<int>(P.count()) <= best) return;
-        std::size_t pivot = 0, most = 0;
-        const Set PX = P | X;
-        for (std::size_t u = PX._Find_first(); u < PX.size(); u = PX._Find_next(u)) {
-            const std::size_t c = (P & adj[u]).count();
-            if (c >= most) most = c, pivot = u;
-        }
-        const Set branch = P & ~adj[pivot];
-        for (std::size_t v = branch._Find_first(); v < branch.size(); v = branch._Find_next(v)) {
-            expand(size + 1, P & adj[v], X & adj[v]);
-            P.reset(v);
-            X.set(v);
-        }
-    }
-    static int omega(const UG& g) {
-        Reference r;
-        const int n = g.number_of_vertices();
-        r.adj.resize(static_cast<std::size_t>(n));
-        Set all;
-        for (int i = 0; i < n; ++i) {
-            all.set(static_cast<std::size_t>(i));
-            for (int j = 0; j < n; ++j)
-                if (i != j && g.is_edge(i, j)) r.adj[static_cast<std::size_t>(i)].set(static_cast<std::size_t>(j));
-        }
-        r.expand(0, all, Set());
-        return r.best;
-    }
-};
 
 void open_run_record(double time_limit = DBL_MAX) {
     all_info.reset_preproc_info();
@@ -172,7 +103,7 @@ void expect_maximum(const UG& g, const Outcome& o, int omega) {
 
 // Sizes about the 64-vertex block edges, sparse to dense; both root orders.
 TEST(CliqueXrdVariants, EveryVariantFindsTheMaximumClique) {
-    Quiet quiet;
+    LogThreshold quiet;
     struct Case {
         int n;
         double density;
@@ -182,7 +113,7 @@ TEST(CliqueXrdVariants, EveryVariantFindsTheMaximumClique) {
     for (const Case& c : cases) {
         for (unsigned seed = 1; seed <= 2; ++seed) {
             const UG g = random_graph(c.n, c.density, seed * 104729u + static_cast<unsigned>(c.n));
-            const int omega = Reference::omega(g);
+            const int omega = reference_omega(g);
             for (clqo::init_order_t order : {clqo::NONE, clqo::MIN_WIDTH}) {
                 for (int alg : EXACT_VARIANTS) {
                     SCOPED_TRACE(testing::Message() << "n " << c.n << " p " << c.density << " seed " << seed
@@ -198,12 +129,12 @@ TEST(CliqueXrdVariants, EveryVariantFindsTheMaximumClique) {
 // Many more graphs for the variants with the last-vertex cut, whose rows are the easiest part to
 // get wrong, and for the two variants the solver offers.
 TEST(CliqueXrdVariants, LastVertexCutVariantsStayExactOnManyGraphs) {
-    Quiet quiet;
+    LogThreshold quiet;
     for (unsigned seed = 1; seed <= 100; ++seed) {
         const double density = 0.25 + 0.05 * (seed % 13);
         const int n = 30 + static_cast<int>(seed * 37 % (density > 0.6 ? 70 : 140));
         const UG g = random_graph(n, density, seed * 7u + 3u);
-        const int omega = Reference::omega(g);
+        const int omega = reference_omega(g);
         for (int alg : {1000, 1003, 1004, 1008}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " p " << density << " seed " << seed << " alg " << alg);
             expect_maximum(g, run<UG>(g, params(alg, seed % 2 ? clqo::NONE : clqo::MIN_WIDTH)), omega);
@@ -213,14 +144,14 @@ TEST(CliqueXrdVariants, LastVertexCutVariantsStayExactOnManyGraphs) {
 
 // A Graph_W is searched through the Ugraph it holds: the same tree whatever the weights.
 TEST(CliqueXrdVariants, WeightedGraphInstanceSearchesItsUgraph) {
-    Quiet quiet;
+    LogThreshold quiet;
     for (unsigned seed : {5u, 6u}) {
         const UG g = random_graph(90, 0.6, seed);
-        const int omega = Reference::omega(g);
+        const int omega = reference_omega(g);
         for (int alg : EXACT_VARIANTS) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " alg " << alg);
             const Outcome plain = run<UG, 128>(g, params(alg, clqo::MIN_WIDTH));
-            const Outcome held = run<GW, 128>(weighted(g), params(alg, clqo::MIN_WIDTH));
+            const Outcome held = run<GW, 128>(vertex_weighted(g), params(alg, clqo::MIN_WIDTH));
             expect_maximum(g, held, omega);
             EXPECT_EQ(held.steps, plain.steps);
             EXPECT_EQ(held.counters, plain.counters);
@@ -232,7 +163,7 @@ TEST(CliqueXrdVariants, WeightedGraphInstanceSearchesItsUgraph) {
 // With at most 128 vertices no pass can record more than 127 conflicts (one per candidate of the
 // node), so the two virtual-node ranges search the same tree.
 TEST(CliqueXrdVariants, SmallerVirtualRangeSearchesTheSameTree) {
-    Quiet quiet;
+    LogThreshold quiet;
     std::uint64_t steps = 0;
     for (int n : {64, 65, 110, 128}) {
         const UG g = random_graph(n, 0.8, static_cast<unsigned>(n) * 13u);
@@ -254,9 +185,9 @@ TEST(CliqueXrdVariants, SmallerVirtualRangeSearchesTheSameTree) {
 // The k-clique variant stops at its target: a clique of k_target vertices, not proven maximum,
 // so it leaves search_failed set. Its default target ends it before the second root vertex.
 TEST(CliqueXrdVariants, KCliqueVariantEndsAtItsTarget) {
-    Quiet quiet;
+    LogThreshold quiet;
     const UG g = random_graph(120, 0.7, 77);
-    const int omega = Reference::omega(g);
+    const int omega = reference_omega(g);
     for (int k : {omega - 2, omega}) {
         SCOPED_TRACE(k);
         const Outcome o = run<UG>(g, params(1010, clqo::MIN_WIDTH, 1, k));
@@ -282,11 +213,11 @@ Lines run_lines(const UG& original, const CLQParam& p, Outcome* out = nullptr) {
     CliqueXRD<UG, 320> clq(g, p);
     Lines lines;
     {
-        Quiet silent;
+        LogThreshold silent;
         EXPECT_EQ(clq.set_up(), 0);
     }
     {
-        Quiet loud(2);
+        LogThreshold loud(2);
         LogCapture capture;
         start_search_timers();
         const int r = clq.run_non_unrolled(CliqueXRD<UG, 320>::callback_t());
@@ -459,7 +390,7 @@ TEST(CliqueXrdVariants, TimeOutLinePerVariant) {
     };
     const UG original = random_graph(200, 0.8, 91);
     const int omega = [&] {
-        Quiet quiet;
+        LogThreshold quiet;
         return run<UG>(original, params(1007, clqo::MIN_WIDTH)).size;
     }();
     for (const Case& c : cases) {
@@ -470,10 +401,10 @@ TEST(CliqueXrdVariants, TimeOutLinePerVariant) {
         const bool k = c.alg == 1010;
         CliqueXRD<UG, 320> clq(g, params(c.alg, clqo::MIN_WIDTH, k ? omega : 1, k ? omega : NO_TARGET));
         {
-            Quiet silent;
+            LogThreshold silent;
             ASSERT_EQ(clq.set_up(), 0);
         }
-        Quiet level(c.level);  // the line is written at exactly this level
+        LogThreshold level(c.level);  // the line is written at exactly this level
         LogCapture capture(c.level);
         start_search_timers();
         const std::clock_t t0 = std::clock();
@@ -506,7 +437,7 @@ TEST(CliqueXrdVariants, TimeOutLinePerVariant) {
 // Variants 6, 1001 and 1002 restart the incumbent timer after each incumbent line, so that the
 // next line gives the time since the previous incumbent; the others keep it running.
 TEST(CliqueXrdVariants, IncumbentTimerRestartsInThreeVariants) {
-    Quiet quiet;
+    LogThreshold quiet;
     for (int alg : {6, 1001, 1002, 1000, 1008}) {
         SCOPED_TRACE(alg);
         UG g = complete_graph(6);
@@ -546,7 +477,7 @@ struct HandDriven {
     UG g;
     CliqueXRD<UG, 320> clq;
     HandDriven(const UG& graph, int alg) : g(graph), clq(g, params(alg, clqo::NONE)) {
-        Quiet silent;
+        LogThreshold silent;
         open_run_record();
         EXPECT_EQ(clq.set_up(), 0);
     }
@@ -570,7 +501,7 @@ struct HandDriven {
 // and {1, 3}. A row that the parent never wrote (all -1) would cut every vertex whose recorded
 // class lies above its class: it must cut nothing, whatever the record says.
 TEST(CliqueXrdVariants, LastVertexRowThatTheParentDidNotWriteCutsNothing) {
-    Quiet quiet;
+    LogThreshold quiet;
     const UG g = graph_of(8, {{0, 1}, {1, 2}, {2, 3}});
     for (int alg : {6, 1000, 1001, 1003, 1004, 1008}) {
         SCOPED_TRACE(alg);
@@ -605,7 +536,7 @@ TEST(CliqueXrdVariants, LastVertexRowThatTheParentDidNotWriteCutsNothing) {
 // (recorded above class 1, beyond 0) ends class 1 = {0} and takes 3..7, the rest of the class's
 // candidates, out of the node; class 2 = {1} then empties U, and the whole-node test branches on 1.
 TEST(CliqueXrdVariants, LastVertexRowThatTheParentWroteCutsTheClassEnd) {
-    Quiet quiet;
+    LogThreshold quiet;
     const UG g = graph_of(8, {{0, 1}, {1, 2}, {2, 3}});
     HandDriven h(g, 1000);
     h.clq.incumbent_size = 3;
@@ -657,7 +588,7 @@ TEST(CliqueXrdVariants, EmptyClassUnderTheCutFailsTheSearch) {
         h.clq.isbound.col[2] = 3;
         h.clq.isbound.last_in_col[0][1] = 1;
         h.clq.isbound.row_classes[0] = 1;
-        Quiet loud(2);
+        LogThreshold loud(2);
         LogCapture capture;
         paint_of(h.clq, c.alg, 1);
         EXPECT_EQ(capture.lines(), c.lines);
@@ -669,7 +600,7 @@ TEST(CliqueXrdVariants, EmptyClassUnderTheCutFailsTheSearch) {
 // A record the search leaves behind never reaches a later root vertex: every level gives it up
 // when it leaves the vertex whose node recorded it.
 TEST(CliqueXrdVariants, LastVertexRecordEndsWithItsSubtree) {
-    Quiet quiet;
+    LogThreshold quiet;
     for (int alg : {1000, 1008}) {
         std::uint64_t examined = 0;
         for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -691,9 +622,9 @@ TEST(CliqueXrdVariants, LastVertexRecordEndsWithItsSubtree) {
 // What drive_search, which the solver adapter runs, makes of each number: a maximum clique from
 // the variants that search exactly, a failure from those that search nothing or stop short.
 TEST(CliqueXrdVariants, DriveSearchReportsOnlyProvenCliquesAsAnswers) {
-    Quiet quiet;
+    LogThreshold quiet;
     const UG original = random_graph(80, 0.6, 4);
-    const int omega = Reference::omega(original);
+    const int omega = reference_omega(original);
     struct Case {
         int alg;
         bool answers;
@@ -731,7 +662,7 @@ TEST(CliqueXrdVariants, LastVertexTableBeyondAvailableMemoryFailsSetUp) {
         UG g(original);
         open_run_record();
         CliqueXRD<UG, 320> clq(g, params(alg, clqo::MIN_WIDTH));
-        Quiet level(0);
+        LogThreshold level(0);
         LogCapture capture(0);
         EXPECT_EQ(clq.set_up(), -1);
         bool named = false;
@@ -742,7 +673,7 @@ TEST(CliqueXrdVariants, LastVertexTableBeyondAvailableMemoryFailsSetUp) {
         EXPECT_TRUE(named);
         EXPECT_FALSE(clq.has_isbound_tables());
     }
-    Quiet quiet;
+    LogThreshold quiet;
     auto drive = [&](int alg) {
         UG g(original);
         open_run_record();
