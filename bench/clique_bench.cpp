@@ -23,13 +23,14 @@
 // whole set-up and of its root ordering and tabu search, applied the order code applied (4 degree,
 // 2 RLF, 3 none), lb the lower bound the search started from, classes and stopped the RLF
 // ordering's class count and the classes whose search hit the per-class limit, rlf its processor
-// seconds (all 0 without RLF), peak-MB the process's peak resident memory so far. Unreadable input ends the program with
-// status 2.
+// seconds (all 0 without RLF), peak-MB the process's peak resident memory so far. Unreadable input ends the program
+// with status 2.
+#include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -38,15 +39,14 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <algorithm>
 
 #include "bitsets/bbintrin.h"
+#include "clique/clique_fo.h"
 #include "clique/drive.h"
 #include "clique/drive_weighted.h"
 #include "clique/info.h"
 #include "clique/param.h"
 #include "clique/qfunc.h"
-#include "clique/clique_fo.h"
 #include "clique_xrd/clique_xrd.h"
 #include "core/Solver.h"
 #include "graph/graph.h"
@@ -212,7 +212,7 @@ double peak_megabytes() {
 void solve(const std::string& file, const Options& o) {
     Ugraph<BBIntrin> g;
     read_dimacs(file, g);
-    const Ugraph<BBIntrin> original(g);   // the search renumbers g in place
+    const Ugraph<BBIntrin> original(g);  // the search renumbers g in place
 
     // The pipeline's own record and mapping; raw variant numbers replace the mapped one.
     vardok::CliqueParameters params;
@@ -220,7 +220,7 @@ void solve(const std::string& file, const Options& o) {
     params.algorithm = raw ? 2 : o.alg;
     params.ordering = o.order;
     params.amts = o.amts;
-    params.time_limit = static_cast<float>(o.time_limit);   // the one place the limits are set
+    params.time_limit = static_cast<float>(o.time_limit);  // the one place the limits are set
     params.time_limit_heur = static_cast<float>(o.heur_limit);
     vardok::openRunRecord(all_info, g, params);
     CLQParam param = vardok::prepareCliqueParameters(all_info);
@@ -245,8 +245,8 @@ void solve(const std::string& file, const Options& o) {
     std::cout << "RESULT\t" << file << '\t' << original.number_of_vertices() << '\t' << all_info.M << '\t'
               << run.clique.size() << '\t' << run.steps << '\t' << run.seconds << '\t' << status << '\n'
               << "SETUP\t" << file << '\t' << all_info.time_preproc << '\t' << probe.ordering << '\t' << probe.tabu
-              << '\t' << probe.applied << '\t' << (o.amts == 1 ? all_info.lb_heur : all_info.lb_init) << '\t' << rlf.classes << '\t' << rlf.stopped
-              << '\t' << rlf.seconds << '\t' << peak_megabytes() << std::endl;
+              << '\t' << probe.applied << '\t' << (o.amts == 1 ? all_info.lb_heur : all_info.lb_init) << '\t'
+              << rlf.classes << '\t' << rlf.stopped << '\t' << rlf.seconds << '\t' << peak_megabytes() << std::endl;
 }
 
 /// The weighted solver's search on the graph of file, through the routine the adapter uses.

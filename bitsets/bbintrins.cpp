@@ -19,20 +19,16 @@ int BBIntrinS::init_scan(scan_types t) {
     if (elements.empty()) return -1;
     const int last = static_cast<int>(elements.size()) - 1;
     switch (t) {
-    case SCAN_FORWARD:
-        scan_pos = 0;
-        scan_bit = 65;
-        return 0;
-    case SCAN_REVERSE:
-        scan_pos = last;
-        scan_bit = 64;
-        return 0;
-    case SCAN_FORWARD_DEL:
-        scan_pos = 0;
-        return 0;
-    case SCAN_REVERSE_DEL:
-        scan_pos = last;
-        return 0;
+        case SCAN_FORWARD:
+            scan_pos = 0;
+            scan_bit = 65;
+            return 0;
+        case SCAN_REVERSE:
+            scan_pos = last;
+            scan_bit = 64;
+            return 0;
+        case SCAN_FORWARD_DEL: scan_pos = 0; return 0;
+        case SCAN_REVERSE_DEL: scan_pos = last; return 0;
     }
     std::cerr << "bad scan type" << std::endl;
     return -1;

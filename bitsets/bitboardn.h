@@ -181,8 +181,7 @@ inline BitBoardN& AND(int first_block, const BitBoardN& a, const BitBoardN& b, B
 }
 
 /// AND on blocks first_block..last_block, both included and clamped to a's blocks.
-inline BitBoardN& AND(int first_block, int last_block, const BitBoardN& a, const BitBoardN& b,
-                      BitBoardN& res) {
+inline BitBoardN& AND(int first_block, int last_block, const BitBoardN& a, const BitBoardN& b, BitBoardN& res) {
     const BITBOARD* p = a.blocks;
     const BITBOARD* q = b.blocks;
     BITBOARD* r = res.blocks;
@@ -193,8 +192,7 @@ inline BitBoardN& AND(int first_block, int last_block, const BitBoardN& a, const
 
 /// res = a AND b restricted to bits below last_bit (last_bit >= 0). res's blocks after the
 /// one of last_bit are cleared unless lazy. A last_bit at or past the capacity keeps every bit.
-inline BitBoardN& AND(const BitBoardN& a, const BitBoardN& b, BitBoardN& res, int last_bit,
-                      bool lazy) {
+inline BitBoardN& AND(const BitBoardN& a, const BitBoardN& b, BitBoardN& res, int last_bit, bool lazy) {
     const BITBOARD* p = a.blocks;
     const BITBOARD* q = b.blocks;
     BITBOARD* r = res.blocks;

@@ -35,9 +35,7 @@ std::vector<BitBoardS::elem> merge(elem_cit p, elem_cit p_end, elem_cit q, elem_
 
 }  // namespace
 
-BitBoardS::BitBoardS(int n, bool is_popsize) : MAXBB(is_popsize ? (n - 1) / 64 + 1 : n) {
-    elements.reserve(2);
-}
+BitBoardS::BitBoardS(int n, bool is_popsize) : MAXBB(is_popsize ? (n - 1) / 64 + 1 : n) { elements.reserve(2); }
 
 void BitBoardS::init(int n, bool is_popsize) {
     clear();
@@ -51,13 +49,11 @@ void BitBoardS::clear() {
 }
 
 void BitBoardS::sort() {
-    std::sort(elements.begin(), elements.end(),
-              [](const elem& a, const elem& b) { return a.index < b.index; });
+    std::sort(elements.begin(), elements.end(), [](const elem& a, const elem& b) { return a.index < b.index; });
 }
 
 int BitBoardS::lower_pos(int index) const {
-    return static_cast<int>(std::lower_bound(elements.begin(), elements.end(), index, by_index) -
-                            elements.begin());
+    return static_cast<int>(std::lower_bound(elements.begin(), elements.end(), index, by_index) - elements.begin());
 }
 
 int BitBoardS::upper_pos(int index) const {
@@ -170,8 +166,7 @@ int BitBoardS::clear_bit(int low, int high) {
     }
     if (high != -1) {
         to = std::max(from, upper_pos(high >> 6));
-        if (to > from && elements[to - 1].index == high >> 6)
-            elements[--to].bits &= Tables::mask_left[high & 63];
+        if (to > from && elements[to - 1].index == high >> 6) elements[--to].bits &= Tables::mask_left[high & 63];
     }
     elements.erase(elements.begin() + from, elements.begin() + to);
     return 0;
@@ -392,8 +387,8 @@ std::string BitBoardS::to_string() const {
 }
 
 BitBoardS& OR(const BitBoardS& a, const BitBoardS& b, BitBoardS& res) {
-    std::vector<BitBoardS::elem> out =
-        merge(a.elements.cbegin(), a.elements.cend(), b.elements.cbegin(), b.elements.cend());
+    std::vector<BitBoardS::elem> out = merge(a.elements.cbegin(), a.elements.cend(), b.elements.cbegin(),
+                                             b.elements.cend());
     res.elements.swap(out);
     return res;
 }

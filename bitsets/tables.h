@@ -25,18 +25,18 @@ public:
     static BITBOARD mask0_3W;            ///< all bits but word 2
     static BITBOARD mask0_4W;            ///< all bits but word 3
 
-    static int pc[65536];                ///< population count of a 16-bit value
-    static int pc8[256];                 ///< population count of an 8-bit value
-    static int pc_sa[65536];             ///< sum of the four 4-bit digits
-    static int lsb[65536];               ///< lowest set bit 0..15, -1 for 0
-    static int msb[65536];               ///< highest set bit 0..15, -1 for 0
-    static int lsba[4][65536];           ///< lsb + 16k for the k-th 16-bit word, -1 for 0
-    static int msba[4][65536];           ///< msb + 16k for the k-th 16-bit word, -1 for 0
+    static int pc[65536];       ///< population count of a 16-bit value
+    static int pc8[256];        ///< population count of an 8-bit value
+    static int pc_sa[65536];    ///< sum of the four 4-bit digits
+    static int lsb[65536];      ///< lowest set bit 0..15, -1 for 0
+    static int msb[65536];      ///< highest set bit 0..15, -1 for 0
+    static int lsba[4][65536];  ///< lsb + 16k for the k-th 16-bit word, -1 for 0
+    static int msba[4][65536];  ///< msb + 16k for the k-th 16-bit word, -1 for 0
 
     static const int indexDeBruijn64_SEP[64];
     static const int indexDeBruijn64_ISOL[64];
-    static const int T_32[37];           ///< T_32[2^i mod 37] = i; unused slots -1
-    static const int T_64[67];           ///< T_64[2^i mod 67] = i; unused slots -1
+    static const int T_32[37];  ///< T_32[2^i mod 37] = i; unused slots -1
+    static const int T_64[67];  ///< T_64[2^i mod 67] = i; unused slots -1
 
     static int InitAllTables();
 

@@ -15,14 +15,12 @@ std::uint64_t truncate_to_u64(double x) {
     return static_cast<std::uint64_t>(x);
 }
 
-double seconds_since(double start_clock) {
-    return (static_cast<double>(std::clock()) - start_clock) / 1000000.0;
-}
+double seconds_since(double start_clock) { return (static_cast<double>(std::clock()) - start_clock) / 1000000.0; }
 
 }  // namespace
 
-void mnts::build(const Ugraph<BBIntrin>& g, const std::vector<double>* w, int target_in, int wmode,
-                 int iter_limit_in, double start_clock_in, double time_limit_in) {
+void mnts::build(const Ugraph<BBIntrin>& g, const std::vector<double>* w, int target_in, int wmode, int iter_limit_in,
+                 double start_clock_in, double time_limit_in) {
     tenure = 7;
     n = g.number_of_vertices();
     best_size = 0;
@@ -201,7 +199,7 @@ int mnts::WselectC1(int iter) {
 
 int mnts::Mumi_Weigt() {
     if (clique_size == 0) return -1;
-    std::uint64_t least = 1152921504606846975ULL;   // 2^60 - 1
+    std::uint64_t least = 1152921504606846975ULL;  // 2^60 - 1
     int count = 0;
     for (int j = 0; j < clique_size; ++j) {
         const double x = weight[static_cast<std::size_t>(clique[static_cast<std::size_t>(j)])];

@@ -22,7 +22,9 @@ namespace amts_detail {
 // The vertex weights a state takes from its graph: only Graph_W has any.
 inline bool vertex_weights(const Ugraph<BBIntrin>&, std::vector<double>&) { return false; }
 template <class G, class W>
-bool vertex_weights(const Base_Graph_EW<G, W>&, std::vector<double>&) { return false; }
+bool vertex_weights(const Base_Graph_EW<G, W>&, std::vector<double>&) {
+    return false;
+}
 template <class G, class W>
 bool vertex_weights(const Base_Graph_W<G, W>& g, std::vector<double>& out) {
     const std::size_t n = static_cast<std::size_t>(g.number_of_vertices());
@@ -76,29 +78,29 @@ public:
     int n = 0;
     std::vector<double> weight;
     std::vector<int> in_clique;
-    std::vector<int> missing;      ///< members of the clique the vertex is not adjacent to
+    std::vector<int> missing;  ///< members of the clique the vertex is not adjacent to
     std::vector<int> C0;
     int C0_size = 0;
     std::vector<int> C1;
     int C1_size = 0;
     std::vector<int> address;
-    std::vector<int> partner;      ///< for C1: its one non-adjacent member; repaired lazily
-    std::vector<int> tabu_until;   ///< tabu while the iteration counter is below it
+    std::vector<int> partner;     ///< for C1: its one non-adjacent member; repaired lazily
+    std::vector<int> tabu_until;  ///< tabu while the iteration counter is below it
     std::vector<int> clique;
     int clique_size = 0;
     double clique_weight = 0;
     double best_weight = 0;
     std::vector<int> best_in_clique;
     int best_size = 0;
-    double best_time = 0;          ///< processor seconds from start_clock to the best
+    double best_time = 0;  ///< processor seconds from start_clock to the best
     std::vector<int> cand_a;
     std::vector<int> cand_b;
     int tenure = 7;
     double target = 0;
-    double start_clock = 0;        ///< clock() reading at which the budget started
-    double time_limit = 0;         ///< processor seconds
+    double start_clock = 0;  ///< clock() reading at which the budget started
+    double time_limit = 0;   ///< processor seconds
     int Wmode = 0;
-    int iter_limit = 0;            ///< kept; the search does not consult it
+    int iter_limit = 0;  ///< kept; the search does not consult it
     std::vector<int> verify_marks;
 
 private:
@@ -127,11 +129,11 @@ double tabu(int iter_limit, mnts& m, int& status);
 /// Up to n_runs runs sharing one budget from one clock reading, keeping the heaviest clique.
 struct AMTSexec {
     int n_runs = 10;
-    double time_limit = 0;          ///< processor seconds for all runs together
-    int iter_limit = 500;           ///< handed to each run, not consulted
-    double target = -1;             ///< stop weight; -1 with Wmode 0: the vertex count
+    double time_limit = 0;  ///< processor seconds for all runs together
+    int iter_limit = 500;   ///< handed to each run, not consulted
+    double target = -1;     ///< stop weight; -1 with Wmode 0: the vertex count
     int Wmode = 0;
-    std::vector<int> solution;      ///< best clique, increasing vertex order (when stored)
+    std::vector<int> solution;  ///< best clique, increasing vertex order (when stored)
 
     /// The best weight over the runs (0, with an empty solution, when the state is refused).
     /// g is only read.

@@ -32,9 +32,9 @@ public:
 
     /// What the last rlf_ordering of this graph type did, for benchmarks to report.
     struct rlf_report_t {
-        int classes = 0;         ///< colour classes, the tail included
-        int stopped = 0;         ///< passes whose search the time or depth limit stopped
-        double seconds = 0;      ///< processor seconds of the whole ordering
+        int classes = 0;     ///< colour classes, the tail included
+        int stopped = 0;     ///< passes whose search the time or depth limit stopped
+        double seconds = 0;  ///< processor seconds of the whole ordering
     };
     static rlf_report_t last_rlf;
 
@@ -73,15 +73,13 @@ public:
     /// As above; classes is the class count too, sizes = {classes, size of class 1, ...}.
     int rlf_ordering(std::vector<int>& order, int& classes, int& tail, std::vector<int>& sizes);
     /// As the sizes form over the vertices of start only (the rest take no part).
-    int rlf_ordering(const BBIntrin& start, std::vector<int>& order, int& classes, int& tail,
-                     std::vector<int>& sizes);
+    int rlf_ordering(const BBIntrin& start, std::vector<int>& order, int& classes, int& tail, std::vector<int>& sizes);
 
-    BBIntrin bb_coloured;   ///< vertices of the last colouring's pruned classes
+    BBIntrin bb_coloured;  ///< vertices of the last colouring's pruned classes
 
 protected:
     /// The one body of the three rlf_ordering forms: sizes and start may be null.
-    int rlf_core(const BBIntrin* start, std::vector<int>& order, int& classes, int& tail,
-                 std::vector<int>* sizes);
+    int rlf_core(const BBIntrin* start, std::vector<int>& order, int& classes, int& tail, std::vector<int>* sizes);
     /// Root colouring of one RLF pass into lb classes; false when every vertex fits.
     bool partitioning_f2l(const BBIntrin& R, int lb);
     /// A clique of size depth + 1 ending in v beats the incumbent: store it.

@@ -37,10 +37,10 @@ public:
     /// result's best value; a failure writes the class's lines and prints the solution.
     bool check_weighted_solution(const char* who) const;
 
-    GraphMap gmap;              ///< branching order (left) to weight order (right)
-    SUPERW<Graph_t> superw;     ///< super-weight test on the search graph
-    com::stack_t<int> fixed;    ///< vertices fixed by super-weight analysis (root, then branch)
-    double fixed_weight = 0;    ///< weight fixed at the root
+    GraphMap gmap;            ///< branching order (left) to weight order (right)
+    SUPERW<Graph_t> superw;   ///< super-weight test on the search graph
+    com::stack_t<int> fixed;  ///< vertices fixed by super-weight analysis (root, then branch)
+    double fixed_weight = 0;  ///< weight fixed at the root
     /// Set when a run met a number it has no search for: the run has no answer.
     bool search_failed = false;
 
@@ -96,15 +96,14 @@ public:
     bool tear_down(bool check) override;
 
     /// Algorithm 82: 0 when the node is done, -1 when the time limit expired.
-    int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L,
-                                                const callback_t& cb);
+    int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L, const callback_t& cb);
     /// Algorithm 83: a super-weight vertex of the node is branched on alone.
     int expand_w_shared_preproc_CW_NO_DYN_SUBST_SuperW(int depth, double w, BBIntrin& P, nodelist_t& L,
                                                        const callback_t& cb);
 
-    Graph_W<Ugraph<BBIntrin>, double> gR;   ///< the search graph in the weight order
-    UBWCOpt<Graph_t> ub_work;                ///< colouring work sets, bound to the search graph
-    UBWCOpt<Graph_t> ub_class;               ///< colour classes, bound to gR
+    Graph_W<Ugraph<BBIntrin>, double> gR;  ///< the search graph in the weight order
+    UBWCOpt<Graph_t> ub_work;              ///< colouring work sets, bound to the search graph
+    UBWCOpt<Graph_t> ub_class;             ///< colour classes, bound to gR
 
 private:
     template <bool superweight>
@@ -143,8 +142,8 @@ public:
     int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L);
     int expand_w_shared_preproc_CW_BYP(int depth, double w, BBIntrin& P, nodelist_t& L);
 
-    UBWCOptMin<Graph_t> bound;       ///< the bound, on the search graph through gmap
-    bool* depth_flags = nullptr;     ///< node super-weight analysis at depth d when set
+    UBWCOptMin<Graph_t> bound;    ///< the bound, on the search graph through gmap
+    bool* depth_flags = nullptr;  ///< node super-weight analysis at depth d when set
 
 private:
     template <bool byp>

@@ -15,9 +15,9 @@
 struct search_run_t {
     enum status_t { OK, TIME_OUT, FAILED };
     status_t status = FAILED;
-    std::vector<int> clique;     ///< in the numbering of the graph handed in; empty when FAILED
-    std::uint64_t steps = 0;     ///< search steps, also of a failed search
-    double seconds = 0;          ///< processor seconds of the search; 0 when set-up solved it
+    std::vector<int> clique;  ///< in the numbering of the graph handed in; empty when FAILED
+    std::uint64_t steps = 0;  ///< search steps, also of a failed search
+    double seconds = 0;       ///< processor seconds of the search; 0 when set-up solved it
 };
 
 /// Runs a search of type Search (a Clique subclass with search_failed) on g, renumbering g in

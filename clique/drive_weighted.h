@@ -18,10 +18,10 @@
 struct weighted_run_t {
     enum status_t { OK, TIME_OUT, FAILED };
     status_t status = FAILED;
-    std::vector<int> clique;     ///< in the numbering of the graph handed in; empty when FAILED
-    double weight = 0;           ///< the clique's weight (the search's best value)
-    std::uint64_t steps = 0;     ///< search steps
-    double seconds = 0;          ///< processor seconds of the search; 0 when set-up solved it
+    std::vector<int> clique;  ///< in the numbering of the graph handed in; empty when FAILED
+    double weight = 0;        ///< the clique's weight (the search's best value)
+    std::uint64_t steps = 0;  ///< search steps
+    double seconds = 0;       ///< processor seconds of the search; 0 when set-up solved it
 };
 
 /// Runs CliqueWeighted (multi_order false: algorithms 82, 83) or CliqueWeighted_MO (true: 82, 84)

@@ -16,8 +16,8 @@
 /// A partition of a graph's vertices into independent sets, in the vertex numbers of that graph.
 template <class vint>
 struct cover_t {
-    std::vector<vint> sets;   ///< the sets of two or more vertices, in the order found
-    vint units;               ///< the vertices that are sets of their own, in increasing order
+    std::vector<vint> sets;  ///< the sets of two or more vertices, in the order found
+    vint units;              ///< the vertices that are sets of their own, in increasing order
 };
 
 template <class Graph_t>
@@ -37,8 +37,8 @@ public:
     /// and for 0 and 2 when the RLF ordering failed (its level-0 line written). bound, when
     /// given, gets the RLF class count when the RLF order is chosen, else 0. The fifth argument
     /// is not read.
-    std::vector<int> new_order(clqo::init_order_t code, clqo::init_order_t& applied, int lb, bool reverse,
-                               bool unused, int* bound = nullptr);
+    std::vector<int> new_order(clqo::init_order_t code, clqo::init_order_t& applied, int lb, bool reverse, bool unused,
+                               int* bound = nullptr);
 
     /// Whether the automatic choice takes the RLF order of d classes (tail count tail) over a
     /// degree order of c_deg classes, knowing a clique of lb vertices.
@@ -54,9 +54,8 @@ public:
                                    int& classes, int& tail, std::vector<int>& sizes);
     /// As the sizes form with the vertices of held_back left out of the colouring and numbered
     /// last, in list order.
-    static int rlf_ordering_driver(Graph_t& g, std::vector<int>& held_back, int alg, int reverse,
-                                   double time_limit, std::vector<int>& order, int& classes, int& tail,
-                                   std::vector<int>& sizes);
+    static int rlf_ordering_driver(Graph_t& g, std::vector<int>& held_back, int alg, int reverse, double time_limit,
+                                   std::vector<int>& order, int& classes, int& tail, std::vector<int>& sizes);
 
     /// Colours of a greedy sequential colouring meeting the vertices of g in the given order;
     /// -1 when order is not a permutation of g's vertices.
@@ -81,7 +80,8 @@ public:
 // Not built for the edge-weighted graph.
 template <>
 int CliqueFastSort<Graph_EW<Ugraph<BBIntrin>, double>>::iset_partition_rlf(const Graph_EW<Ugraph<BBIntrin>, double>&,
-                                                                          cover_t<std::vector<int>>&, int, bool) = delete;
+                                                                           cover_t<std::vector<int>>&, int,
+                                                                           bool) = delete;
 
 extern template class CliqueFastSort<Ugraph<BBIntrin>>;
 extern template class CliqueFastSort<Graph_W<Ugraph<BBIntrin>, double>>;

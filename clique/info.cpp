@@ -42,22 +42,22 @@ void log_data_line(const std::string& name, int n, std::int64_t m) {
 template <class R>
 bool timer_of(R& r, int kind, long*& start, double*& seconds) {
     switch (kind) {
-    case infoCLQ::SEARCH:
-        start = &r.start_time_search;
-        seconds = &r.time_search;
-        return true;
-    case infoCLQ::PREPROC:
-        start = &r.start_time_preproc;
-        seconds = &r.time_preproc;
-        return true;
-    case infoCLQ::INCUMBENT:
-        start = &r.start_time_incumbent;
-        seconds = &r.time_incumbent;
-        return true;
-    case infoCLQ::PARSE:
-        start = &r.start_time_parse;
-        seconds = &r.time_parse;
-        return true;
+        case infoCLQ::SEARCH:
+            start = &r.start_time_search;
+            seconds = &r.time_search;
+            return true;
+        case infoCLQ::PREPROC:
+            start = &r.start_time_preproc;
+            seconds = &r.time_preproc;
+            return true;
+        case infoCLQ::INCUMBENT:
+            start = &r.start_time_incumbent;
+            seconds = &r.time_incumbent;
+            return true;
+        case infoCLQ::PARSE:
+            start = &r.start_time_parse;
+            seconds = &r.time_parse;
+            return true;
     }
     return false;
 }
@@ -66,8 +66,7 @@ template <class R>
 void clear_timer_of(R& r, int kind) {
     long* start = nullptr;
     double* seconds = nullptr;
-    if (!timer_of(r, kind, start, seconds))
-        bad_timer("bizarre timer type, exiting...-infoCSP::clear_time", kind);
+    if (!timer_of(r, kind, start, seconds)) bad_timer("bizarre timer type, exiting...-infoCSP::clear_time", kind);
     *start = 0;
     *seconds = 0;
 }
@@ -194,11 +193,10 @@ std::ostream& infoCLQ::print_timers(std::ostream& o) const {
 }
 
 std::ostream& operator<<(std::ostream& os, const infoCLQ& r) {
-    os << r.name << '\t' << r.N << '\t' << r.M << '\t' << r.TIME_LIMIT << '\t' << r.TIME_LIMIT_HEUR
-       << '\t' << r.ALG << '\t' << r.SORTING << '\t' << r.sort_id << '\t' << (r.sort_flag ? 1 : 0)
-       << '\t' << r.AMTS << '\t' << r.lb_init << '\t' << r.lb_heur << '\t' << r.w << '\t'
-       << r.omega << '\t' << r.time_parse << '\t' << r.time_preproc << '\t' << r.time_incumbent
-       << '\t' << r.time_search << '\t' << (r.time_out ? 1 : 0) << '\t' << r.steps;
+    os << r.name << '\t' << r.N << '\t' << r.M << '\t' << r.TIME_LIMIT << '\t' << r.TIME_LIMIT_HEUR << '\t' << r.ALG
+       << '\t' << r.SORTING << '\t' << r.sort_id << '\t' << (r.sort_flag ? 1 : 0) << '\t' << r.AMTS << '\t' << r.lb_init
+       << '\t' << r.lb_heur << '\t' << r.w << '\t' << r.omega << '\t' << r.time_parse << '\t' << r.time_preproc << '\t'
+       << r.time_incumbent << '\t' << r.time_search << '\t' << (r.time_out ? 1 : 0) << '\t' << r.steps;
     for (int i : {1, 6, 0, 5, 2, 7, 3, 8, 4, 9}) os << '\t' << r.counters[i];
     os << '\t' << r.MAX_UB << std::endl;
     return os;
@@ -294,11 +292,10 @@ std::ostream& infoCLQW::print_sol(std::ostream& o) const {
 }
 
 std::ostream& operator<<(std::ostream& os, const infoCLQW& r) {
-    os << r.name << '\t' << r.N << '\t' << r.M << '\t' << r.TIME_LIMIT << '\t' << r.TIME_LIMIT_HEUR
-       << '\t' << r.ALG << '\t' << r.SORTING << '\t' << r.sort_id << '\t' << r.AMTS << '\t'
-       << (r.WEIGHT_GEN_MODE ? 1 : 0) << '\t' << r.weight_mode << '\t' << r.lb_init << '\t'
-       << r.lb_heur << '\t' << r.w << '\t' << r.omega << '\t' << r.sol.size() << '\t'
-       << r.time_parse << '\t' << r.time_preproc << '\t' << r.time_incumbent << '\t'
+    os << r.name << '\t' << r.N << '\t' << r.M << '\t' << r.TIME_LIMIT << '\t' << r.TIME_LIMIT_HEUR << '\t' << r.ALG
+       << '\t' << r.SORTING << '\t' << r.sort_id << '\t' << r.AMTS << '\t' << (r.WEIGHT_GEN_MODE ? 1 : 0) << '\t'
+       << r.weight_mode << '\t' << r.lb_init << '\t' << r.lb_heur << '\t' << r.w << '\t' << r.omega << '\t'
+       << r.sol.size() << '\t' << r.time_parse << '\t' << r.time_preproc << '\t' << r.time_incumbent << '\t'
        << r.time_search << '\t' << (r.time_out ? 1 : 0) << '\t' << r.steps;
     for (int i : {0, 3, 1, 4, 2, 5}) os << '\t' << r.counters[i];
     os << std::endl;

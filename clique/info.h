@@ -24,29 +24,29 @@ struct infoCLQ {
     /// Processor seconds for the search; the search checks it every 100 steps. This is the live
     /// copy of the solver's limit: CLQParam and Result only carry it for the report.
     double TIME_LIMIT = std::numeric_limits<double>::max();
-    bool time_out = false;                    ///< set by a search that stopped on its time limit
+    bool time_out = false;                      ///< set by a search that stopped on its time limit
     std::string file_name = "info_clique.txt";  ///< default output file name; nothing opens it
     /// Processor seconds for the tabu search.
     double TIME_LIMIT_HEUR = std::numeric_limits<double>::max();
-    std::string name;                         ///< graph name
-    int N = -1;                               ///< vertices; -1 when unknown
-    std::int64_t M = -1;                      ///< edges; -1 when unknown
-    int w = 0;                                ///< size of the latest incumbent
-    int omega = 0;                            ///< size of the final clique
-    std::vector<int> sol;                     ///< not filled by any operation
-    int MAX_UB = -1;                          ///< cap on the upper bound, reported only; -1: none
-    std::uint64_t steps = 0;                  ///< search steps, copied from the result record
-    double lb_init = 0;                       ///< lower bound before the tabu search
-    double lb_heur = 0;                       ///< lower bound after the tabu search
-    int AMTS = -1;                            ///< tabu-search switch as the user gave it
-    int ALG = -1;                             ///< algorithm number as the user gave it
-    int sort_id = -1;                         ///< ordering routine applied at the root
-    int SORTING = -1;                         ///< ordering number as the user gave it
-    bool sort_flag = false;                   ///< written with sort_id by the root ordering
+    std::string name;                             ///< graph name
+    int N = -1;                                   ///< vertices; -1 when unknown
+    std::int64_t M = -1;                          ///< edges; -1 when unknown
+    int w = 0;                                    ///< size of the latest incumbent
+    int omega = 0;                                ///< size of the final clique
+    std::vector<int> sol;                         ///< not filled by any operation
+    int MAX_UB = -1;                              ///< cap on the upper bound, reported only; -1: none
+    std::uint64_t steps = 0;                      ///< search steps, copied from the result record
+    double lb_init = 0;                           ///< lower bound before the tabu search
+    double lb_heur = 0;                           ///< lower bound after the tabu search
+    int AMTS = -1;                                ///< tabu-search switch as the user gave it
+    int ALG = -1;                                 ///< algorithm number as the user gave it
+    int sort_id = -1;                             ///< ordering routine applied at the root
+    int SORTING = -1;                             ///< ordering number as the user gave it
+    bool sort_flag = false;                       ///< written with sort_id by the root ordering
     std::array<std::uint64_t, 10> counters = {};  ///< statistics of the infra-chromatic searches
 
-    long start_time_search = 0;               ///< clock() at the start of timer SEARCH
-    double time_search = 0;                   ///< seconds of timer SEARCH
+    long start_time_search = 0;  ///< clock() at the start of timer SEARCH
+    double time_search = 0;      ///< seconds of timer SEARCH
     long start_time_preproc = 0;
     double time_preproc = 0;
     long start_time_parse = 0;
@@ -90,36 +90,36 @@ struct infoCLQW {
     static constexpr timer_t PARSE = infoCLQ::PARSE;
 
     double TIME_LIMIT = std::numeric_limits<double>::max();  ///< processor seconds for the search
-    bool time_out = false;                    ///< set by a search that stopped on its time limit
-    std::string file_name = "info_cliquew.txt";  ///< default output file name; nothing opens it
+    bool time_out = false;                                   ///< set by a search that stopped on its time limit
+    std::string file_name = "info_cliquew.txt";              ///< default output file name; nothing opens it
     /// Processor seconds for the tabu search.
     double TIME_LIMIT_HEUR = std::numeric_limits<double>::max();
-    std::string name;                         ///< graph name
-    int N = -1;                               ///< vertices; -1 when unknown
-    std::int64_t M = -1;                      ///< edges; -1 when unknown
-    double w = 0;                             ///< weight of the latest incumbent
-    double omega = 0;                         ///< weight of the final clique
-    std::vector<int> sol;                     ///< final clique in the caller's numbering
-    std::uint64_t steps = 0;                  ///< search steps
-    double lb_init = 0;                       ///< lower bound before the tabu search
-    double lb_heur = 0;                       ///< lower bound after the tabu search
-    int AMTS = -1;                            ///< tabu-search switch as the user gave it
-    int ALG = -1;                             ///< algorithm number as the user gave it
-    int sort_id = -1;                         ///< ordering routine applied at the root
-    int SORTING = -1;                         ///< ordering number as the user gave it
+    std::string name;         ///< graph name
+    int N = -1;               ///< vertices; -1 when unknown
+    std::int64_t M = -1;      ///< edges; -1 when unknown
+    double w = 0;             ///< weight of the latest incumbent
+    double omega = 0;         ///< weight of the final clique
+    std::vector<int> sol;     ///< final clique in the caller's numbering
+    std::uint64_t steps = 0;  ///< search steps
+    double lb_init = 0;       ///< lower bound before the tabu search
+    double lb_heur = 0;       ///< lower bound after the tabu search
+    int AMTS = -1;            ///< tabu-search switch as the user gave it
+    int ALG = -1;             ///< algorithm number as the user gave it
+    int sort_id = -1;         ///< ordering routine applied at the root
+    int SORTING = -1;         ///< ordering number as the user gave it
     bool sort_flag = false;
-    bool WEIGHT_GEN_MODE = false;             ///< whether a weight-generation mode is given
-    int weight_mode = -1;                     ///< -1 when none
+    bool WEIGHT_GEN_MODE = false;                ///< whether a weight-generation mode is given
+    int weight_mode = -1;                        ///< -1 when none
     std::array<std::uint64_t, 6> counters = {};  ///< statistics of the weighted searches and bounds
 
     long start_time_search = 0;
-    double time_search = 0;                   ///< -1 after a search reset, until the timer is read
+    double time_search = 0;  ///< -1 after a search reset, until the timer is read
     long start_time_preproc = 0;
     double time_preproc = 0;
     long start_time_parse = 0;
     double time_parse = 0;
     long start_time_incumbent = 0;
-    double time_incumbent = 0;                ///< -1 after a search reset, until the timer is read
+    double time_incumbent = 0;  ///< -1 after a search reset, until the timer is read
 
     infoCLQW();
 

@@ -9,12 +9,12 @@ class clqo {
 public:
     /// Root-ordering codes, as requested (init_order) and as applied (applied_order).
     enum init_order_t : int {
-        AUTO = 0,           ///< chooser decides between the degree order and the RLF order
-        MIN_WIDTH = 1,      ///< minimum-width degree order
-        RLF = 2,            ///< recursive-largest-first order
-        NONE = 3,           ///< keep the graph's numbering
-        DEG_APPLIED = 4,    ///< written back when a degree-based order was applied
-        MAX_DEG = 6         ///< maximum-degree order
+        AUTO = 0,         ///< chooser decides between the degree order and the RLF order
+        MIN_WIDTH = 1,    ///< minimum-width degree order
+        RLF = 2,          ///< recursive-largest-first order
+        NONE = 3,         ///< keep the graph's numbering
+        DEG_APPLIED = 4,  ///< written back when a degree-based order was applied
+        MAX_DEG = 6       ///< maximum-degree order
     };
 
     /// What one search_allocation call allocates.
@@ -27,25 +27,25 @@ public:
 /// Every builder starts from these defaults and overwrites what it needs.
 class CLQParam : public clqo {
 public:
-    int initial_lb = 1;                        ///< lower bound the search starts from
-    int max_ub = 0x1FFFFFFF;                   ///< cap on the upper bound (536870911: none)
-    int k_target = 0x1FFFFFFF;                 ///< clique size sought by the k-clique variant (1010)
-    int no_amts = 0;                           ///< 1 skips the tabu search at set-up
-    init_order_t init_order = MIN_WIDTH;       ///< root ordering requested
-    init_order_t applied_order = NONE;         ///< root ordering applied, written at set-up
-    int alg = 0;                               ///< algorithm number: variant, check and allocation mask
-    bool unrolled = false;                     ///< unrolled search path; set-up refuses it
-    int spare_int_a = 1;                       ///< unused
+    int initial_lb = 1;                   ///< lower bound the search starts from
+    int max_ub = 0x1FFFFFFF;              ///< cap on the upper bound (536870911: none)
+    int k_target = 0x1FFFFFFF;            ///< clique size sought by the k-clique variant (1010)
+    int no_amts = 0;                      ///< 1 skips the tabu search at set-up
+    init_order_t init_order = MIN_WIDTH;  ///< root ordering requested
+    init_order_t applied_order = NONE;    ///< root ordering applied, written at set-up
+    int alg = 0;                          ///< algorithm number: variant, check and allocation mask
+    bool unrolled = false;                ///< unrolled search path; set-up refuses it
+    int spare_int_a = 1;                  ///< unused
     /// Processor seconds for the search, copied to Result::time_limit for the report only: the
     /// searches read the live limit from the run record (infoCLQ::TIME_LIMIT of all_info).
     double time_limit = DBL_MAX;
-    double time_limit_heur = DBL_MAX;          ///< processor seconds for the tabu search
-    std::string spare_name;                    ///< unused
-    bool spare_flag = false;                   ///< unused
-    int spare_int_b = 0;                       ///< unused
-    int spare_int_c = 1;                       ///< unused
-    int spare_int_d = 7;                       ///< unused
-    int spare_int_e = 0;                       ///< unused
+    double time_limit_heur = DBL_MAX;  ///< processor seconds for the tabu search
+    std::string spare_name;            ///< unused
+    bool spare_flag = false;           ///< unused
+    int spare_int_b = 0;               ///< unused
+    int spare_int_c = 1;               ///< unused
+    int spare_int_d = 7;               ///< unused
+    int spare_int_e = 0;               ///< unused
 };
 
 #endif

@@ -48,12 +48,12 @@ public:
     /// Writes the clique to standard output, without a line end, when the exact search ran.
     int next_clique(std::vector<int>& clq_out, double time_limit) override;
 
-    Graph_t* g;          ///< the graph partitioned, not owned
-    clq_alg_t clq;       ///< the embedded search over g
-    _bbt remaining;      ///< vertices in no clique yet
-    _bbt taken;          ///< vertices already placed
+    Graph_t* g;      ///< the graph partitioned, not owned
+    clq_alg_t clq;   ///< the embedded search over g
+    _bbt remaining;  ///< vertices in no clique yet
+    _bbt taken;      ///< vertices already placed
     // 0 before init and after a failed one, so that a step then takes nothing out.
-    int n_remaining = 0; ///< members of remaining
+    int n_remaining = 0;  ///< members of remaining
 
 private:
     /// Steps shared by both forms: the stored solutions emptied, the greedy clique among the

@@ -16,15 +16,14 @@ namespace qfunc {
 /// adjacent to all taken before. clq is emptied first and gets the clique in the order taken;
 /// returns its size. bb is not changed; it has the graph's block count.
 template <class Graph_t>
-int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::vector<int>& clq,
-                     bool reverse = false);
+int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::vector<int>& clq, bool reverse = false);
 
 /// Takes, pass after pass, the vertex with most neighbours left in the set (first met wins a
 /// tie); when none has a neighbour, the lowest vertex left closes the clique. The clique is
 /// maximal inside bb and empty only when bb is. clq is emptied first; returns its size.
 template <class Graph_t>
-int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb,
-                             std::vector<int>& clq, bool reverse = false);
+int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb, std::vector<int>& clq,
+                             bool reverse = false);
 
 /// Whether the listed vertices (all below the vertex count; repeats allowed) are pairwise
 /// adjacent. An empty list is not a clique. The first vertex with a non-neighbour in the list
@@ -37,18 +36,16 @@ bool is_clique(const Graph_t& g, const std::vector<int>& clq);
 /// set has the graph's block count and is not changed.
 int greedy_colour_count(const Ugraph<BBIntrin>& g, const BBIntrin& set);
 
-extern template int greedy_clique_LB(const Ugraph<BBIntrin>&, const BBIntrin&, std::vector<int>&,
+extern template int greedy_clique_LB(const Ugraph<BBIntrin>&, const BBIntrin&, std::vector<int>&, bool);
+extern template int greedy_clique_LB(const Graph_W<Ugraph<BBIntrin>, double>&, const BBIntrin&, std::vector<int>&,
                                      bool);
-extern template int greedy_clique_LB(const Graph_W<Ugraph<BBIntrin>, double>&, const BBIntrin&,
-                                     std::vector<int>&, bool);
-extern template int greedy_clique_LB(const Graph_EW<Ugraph<BBIntrin>, double>&, const BBIntrin&,
-                                     std::vector<int>&, bool);
-extern template int greedy_clique_LB_max_deg(const Ugraph<BBIntrin>&, const BBIntrin&,
+extern template int greedy_clique_LB(const Graph_EW<Ugraph<BBIntrin>, double>&, const BBIntrin&, std::vector<int>&,
+                                     bool);
+extern template int greedy_clique_LB_max_deg(const Ugraph<BBIntrin>&, const BBIntrin&, std::vector<int>&, bool);
+extern template int greedy_clique_LB_max_deg(const Graph_W<Ugraph<BBIntrin>, double>&, const BBIntrin&,
                                              std::vector<int>&, bool);
-extern template int greedy_clique_LB_max_deg(const Graph_W<Ugraph<BBIntrin>, double>&,
-                                             const BBIntrin&, std::vector<int>&, bool);
-extern template int greedy_clique_LB_max_deg(const Graph_EW<Ugraph<BBIntrin>, double>&,
-                                             const BBIntrin&, std::vector<int>&, bool);
+extern template int greedy_clique_LB_max_deg(const Graph_EW<Ugraph<BBIntrin>, double>&, const BBIntrin&,
+                                             std::vector<int>&, bool);
 extern template bool is_clique(const Ugraph<BBIntrin>&, const std::vector<int>&);
 extern template bool is_clique(const Graph_W<Ugraph<BBIntrin>, double>&, const std::vector<int>&);
 extern template bool is_clique(const Graph_EW<Ugraph<BBIntrin>, double>&, const std::vector<int>&);

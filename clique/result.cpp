@@ -24,8 +24,18 @@ std::ostream& print_sol(std::ostream& o, const std::vector<int>& sol) {
 }  // namespace
 
 Result::Result()
-    : max_sol(5000), steps(0), best(0), lb(0), time_search(0), time_preproc(0), time_limit(0), alg(0),
-      n(0), m(0), order_code(0), tic_time(0) {}
+    : max_sol(5000),
+      steps(0),
+      best(0),
+      lb(0),
+      time_search(0),
+      time_preproc(0),
+      time_limit(0),
+      alg(0),
+      n(0),
+      m(0),
+      order_code(0),
+      tic_time(0) {}
 
 Result& Result::operator=(const Result& r) {
     if (this == &r) return *this;
@@ -105,7 +115,8 @@ std::ostream& Result::print_last_sol(std::ostream& o) const {
 std::ostream& Result::print_all_sol(std::ostream& o) const {
     for (const auto& sol : solutions) {
         for (int v : sol) o << v << " ";
-        o << " [" << sol.size() << "]" << "\n";
+        o << " [" << sol.size() << "]"
+          << "\n";
     }
     return o << "\n";
 }
@@ -117,8 +128,8 @@ std::string Result::get_current_local_time() {
 }
 
 std::ostream& operator<<(std::ostream& os, const Result& r) {
-    os << std::left << std::setw(30) << r.name << std::setw(15) << r.steps << std::setw(10) << r.best
-       << std::setw(10) << r.lb;
+    os << std::left << std::setw(30) << r.name << std::setw(15) << r.steps << std::setw(10) << r.best << std::setw(10)
+       << r.lb;
     os << std::right << std::setw(12) << std::fixed << std::setprecision(3) << r.time_search;
     for (double c : r.counters) os << std::setw(8) << " " << c << " ";
     os << std::endl;

@@ -9,21 +9,21 @@
 
 class Result {
 public:
-    int max_sol;                ///< most solutions kept; a negative value never limits the list
-    std::uint64_t steps;        ///< search nodes visited
-    double best;                ///< value of the best solution: clique size, or weight in the weighted searches
-    double lb;                  ///< lower bound known at the end of set-up
-    double time_search;         ///< seconds of the last tic(false)/toc(false) pair
-    double time_preproc;        ///< seconds of the last tic(true)/toc(true) pair
-    double time_limit;          ///< time limit in whole seconds, written at set-up for the report; nothing stops on it
-    int alg;                    ///< algorithm number, written at set-up
-    std::string name;           ///< graph name
-    int n;                      ///< vertex count
-    int m;                      ///< edge count
-    int order_code;             ///< root ordering applied (clqo::init_order_t)
-    std::vector<double> counters;               ///< free counters addressed by index
-    std::vector<std::vector<int>> solutions;    ///< stored cliques; entry 0 is the incumbent
-    double tic_time;            ///< seconds since the epoch at the last tic; both pairs share it
+    int max_sol;          ///< most solutions kept; a negative value never limits the list
+    std::uint64_t steps;  ///< search nodes visited
+    double best;          ///< value of the best solution: clique size, or weight in the weighted searches
+    double lb;            ///< lower bound known at the end of set-up
+    double time_search;   ///< seconds of the last tic(false)/toc(false) pair
+    double time_preproc;  ///< seconds of the last tic(true)/toc(true) pair
+    double time_limit;    ///< time limit in whole seconds, written at set-up for the report; nothing stops on it
+    int alg;              ///< algorithm number, written at set-up
+    std::string name;     ///< graph name
+    int n;                ///< vertex count
+    int m;                ///< edge count
+    int order_code;       ///< root ordering applied (clqo::init_order_t)
+    std::vector<double> counters;             ///< free counters addressed by index
+    std::vector<std::vector<int>> solutions;  ///< stored cliques; entry 0 is the incumbent
+    double tic_time;                          ///< seconds since the epoch at the last tic; both pairs share it
 
     Result();
     Result(const Result&) = default;

@@ -21,9 +21,9 @@
 
 namespace wbound {
 
-constexpr int NO_VERTEX = 0x1FFFFFFF;         ///< empty class slot
-constexpr double NO_WEIGHT = 536870911.0;     ///< weight of an empty slot
-constexpr double USED = -1.0;                 ///< second weight of a class spent by a cover test
+constexpr int NO_VERTEX = 0x1FFFFFFF;      ///< empty class slot
+constexpr double NO_WEIGHT = 536870911.0;  ///< weight of an empty slot
+constexpr double USED = -1.0;              ///< second weight of a class spent by a cover test
 
 inline double whole(double x) { return static_cast<double>(static_cast<int>(x)); }
 
@@ -52,13 +52,13 @@ public:
     /// spends them; 0 otherwise.
     int find_top_k_overlap_CW(int u);
 
-    std::vector<wbound::class_t> classes;   ///< classes 1..count; room for every split (2n + 2)
-    int capacity = 0;                       ///< vertex count of the graph
-    int count = 0;                          ///< last class in use
-    int end_index = 0;                      ///< count + 1 after a colouring
-    double slack = 0;                       ///< gap left by the colouring, x - c
-    com::stack_t<int> branching;            ///< vertices pushed out of the colouring
-    com::stack_t<int> touched;              ///< classes a cover test draws on
+    std::vector<wbound::class_t> classes;  ///< classes 1..count; room for every split (2n + 2)
+    int capacity = 0;                      ///< vertex count of the graph
+    int count = 0;                         ///< last class in use
+    int end_index = 0;                     ///< count + 1 after a colouring
+    double slack = 0;                      ///< gap left by the colouring, x - c
+    com::stack_t<int> branching;           ///< vertices pushed out of the colouring
+    com::stack_t<int> touched;             ///< classes a cover test draws on
 
 protected:
     /// Classes and stacks for capacity vertices.
@@ -110,8 +110,8 @@ public:
     }
 
     Graph_t* g = nullptr;
-    BBIntrin bb_class;        ///< candidates of the class being built
-    BBIntrin bb_uncoloured;   ///< uncoloured vertices; after a colouring, the branching set
+    BBIntrin bb_class;       ///< candidates of the class being built
+    BBIntrin bb_uncoloured;  ///< uncoloured vertices; after a colouring, the branching set
 };
 
 /// The bound of CliqueWeighted_MO: one graph, right numbers translated through the GraphMap.
@@ -141,7 +141,7 @@ public:
     GraphMap* map = nullptr;
     BBIntrin bb_class;
     BBIntrin bb_uncoloured;
-    BBIntrin bb_branching;    ///< the branching set of the last colouring, right numbers
+    BBIntrin bb_branching;  ///< the branching set of the last colouring, right numbers
 
 private:
     void finish_branching();

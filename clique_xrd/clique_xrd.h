@@ -107,10 +107,10 @@ public:
     int set_up() override;
     int run_non_unrolled(callback_t cb) override;
     /// Algorithm 1007, the default: reports each new incumbent through cb.
-    int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
-        int depth, BBIntrin& P, nodelist_t& B, callback_t cb);
-    void paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
-        int depth);
+    int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(int depth, BBIntrin& P,
+                                                                                            nodelist_t& B,
+                                                                                            callback_t cb);
+    void paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(int depth);
     /// Algorithm 6.
     int expand_sel_R_doll_UBp_UBRD_NEW(int depth, BBIntrin& P, nodelist_t& B) {
         return search<xrd::variant_6>(depth, P, B, no_callback());
@@ -130,9 +130,7 @@ public:
     int TEST_ALL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth, BBIntrin& P, nodelist_t& B) {
         return search<xrd::variant_1003>(depth, P, B, no_callback());
     }
-    void paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth) {
-        paint<xrd::variant_1003>(depth);
-    }
+    void paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth) { paint<xrd::variant_1003>(depth); }
     /// Algorithm 1004.
     int TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER(int depth, BBIntrin& P, nodelist_t& B) {
         return search<xrd::variant_1004>(depth, P, B, no_callback());
@@ -150,15 +148,16 @@ public:
     void paint_TEST_NO_ISBOUND(int depth) { paint<xrd::variant_1006>(depth); }
     /// Algorithm 1008.
     int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth, BBIntrin& P,
-                                                                              nodelist_t& B) {
+                                                                                 nodelist_t& B) {
         return search<xrd::variant_1008>(depth, P, B, no_callback());
     }
     void paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(int depth) {
         paint<xrd::variant_1008>(depth);
     }
     /// Algorithm 1010: the default search without the callback, ended by k_target at the root.
-    int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(
-        int depth, BBIntrin& P, nodelist_t& B) {
+    int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(int depth,
+                                                                                                    BBIntrin& P,
+                                                                                                    nodelist_t& B) {
         return search<xrd::variant_1010>(depth, P, B, no_callback());
     }
 
@@ -177,9 +176,7 @@ public:
         reset_context_for_maxsatz(m.touched, m.fixed, m.decremented, m.units);
     }
     /// The present context, to come back to.
-    marks_t marks() const {
-        return {touched_nodes.top, fixed_isets.top, decremented_isets.top, unit_stack.top};
-    }
+    marks_t marks() const { return {touched_nodes.top, fixed_isets.top, decremented_isets.top, unit_stack.top}; }
     inline void reset_isets_enlarged();
 
     // Incremental MaxSAT filtering. The three tests leave the state as they found it, but for
@@ -201,14 +198,11 @@ public:
     /// Records conflict_isets. The new next_virtual, or -1 when the pass has no room left
     /// (nothing changed then).
     int enlarge_conflict_set() {
-        return enlarge<false>(conflict_isets, "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set()")
-                   ? next_virtual
-                   : -1;
+        return enlarge<false>(conflict_isets, "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set()") ? next_virtual : -1;
     }
     /// Records the classes of involved_stack. 0, or -1 as above.
     int enlarge_conflict_set_from_involved_stack() {
-        return enlarge<true>(involved_stack,
-                             "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack()")
+        return enlarge<true>(involved_stack, "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack()")
                    ? 0
                    : -1;
     }
@@ -236,53 +230,51 @@ public:
     /// Last block holding a virtual node of this pass; below vertex_blocks when there is none.
     int last_virtual_block() const { return (next_virtual - 1) >> 6; }
     /// Whether the algorithm number reads the last-vertex record.
-    static bool uses_isbound(int alg) {
-        return alg == 6 || (alg >= 1000 && alg <= 1004) || alg == 1008;
-    }
+    static bool uses_isbound(int alg) { return alg == 6 || (alg >= 1000 && alg <= 1004) || alg == 1008; }
     /// The last-vertex tables exist: a variant with the bound runs without it otherwise.
     bool has_isbound_tables() const { return isbound.last_in_col != nullptr; }
 
     sUB isbound;
-    int max_fl_size = 3;              ///< largest class count tested by failed literals
-    int max_fl_nested_size = 2;       ///< largest class count of a nested test
-    int max_fl_size_full = 6;         ///< the same for the whole-node test
-    int max_fl_nested_size_full = 2;  ///< nested limit of the whole-node test
-    int iset_capacity = 0;            ///< class records: classes 1..n, so n + 1
-    int num_isets = 0;                ///< classes 1..num_isets form the formula
-    int vertex_blocks = 0;            ///< (n - 1) / 64 + 1
-    int node_blocks = 0;              ///< vertex_blocks + MAXNC / 64
-    int next_virtual = 0;             ///< node of the next enlargement
-    int node_capacity = 0;            ///< vertex_blocks * 64 + MAXNC - 1 entries per node array
-    int last_vertex_block = 0;        ///< vertex_blocks - 1
-    bb_t<BBIntrin>* isets = nullptr;  ///< iset_capacity classes over the node range
-    com::stack_t<int> unit_stack;     ///< unit classes the next propagation starts from
-    BBIntrin active_nodes;            ///< nodes in play
-    BBIntrin falsified;               ///< nodes removed by the current propagation
-    int* node_col = nullptr;          ///< class of each vertex
-    com::stack_t<int> new_units;      ///< queue of classes brought down to one member
-    com::stack_t<int> fixed_isets;    ///< undo log: classes taken out of play
+    int max_fl_size = 3;                  ///< largest class count tested by failed literals
+    int max_fl_nested_size = 2;           ///< largest class count of a nested test
+    int max_fl_size_full = 6;             ///< the same for the whole-node test
+    int max_fl_nested_size_full = 2;      ///< nested limit of the whole-node test
+    int iset_capacity = 0;                ///< class records: classes 1..n, so n + 1
+    int num_isets = 0;                    ///< classes 1..num_isets form the formula
+    int vertex_blocks = 0;                ///< (n - 1) / 64 + 1
+    int node_blocks = 0;                  ///< vertex_blocks + MAXNC / 64
+    int next_virtual = 0;                 ///< node of the next enlargement
+    int node_capacity = 0;                ///< vertex_blocks * 64 + MAXNC - 1 entries per node array
+    int last_vertex_block = 0;            ///< vertex_blocks - 1
+    bb_t<BBIntrin>* isets = nullptr;      ///< iset_capacity classes over the node range
+    com::stack_t<int> unit_stack;         ///< unit classes the next propagation starts from
+    BBIntrin active_nodes;                ///< nodes in play
+    BBIntrin falsified;                   ///< nodes removed by the current propagation
+    int* node_col = nullptr;              ///< class of each vertex
+    com::stack_t<int> new_units;          ///< queue of classes brought down to one member
+    com::stack_t<int> fixed_isets;        ///< undo log: classes taken out of play
     com::stack_t<int> decremented_isets;  ///< undo log: one entry per count decrement
-    BBIntrin active_isets;            ///< classes in play
-    com::stack_t<int> touched_nodes;  ///< undo log: nodes taken out of play
-    int* reason = nullptr;            ///< class that removed or fixed a node; NO_REASON none
-    int* node_value = nullptr;        ///< 1 set true, 0 removed; -1 never written
-    com::stack_t<int> conflict_isets; ///< classes of the last conflict, the conflict class first
-    int* conflict_mark = nullptr;     ///< per class: in conflict_isets during the analysis
-    com::stack_t<int> involved_stack; ///< classes of the conflicts of one class's literal tests
-    int* involved_mark = nullptr;     ///< per class: on involved_stack
-    int* enlarge_mark = nullptr;      ///< per class: enlarged by the current enlargement
-    int* nested_mark = nullptr;       ///< per class: nested test done under the current literal
-    com::stack_t<int> enlarged_isets; ///< classes that received a virtual node this pass
-    com::stack_t<int> virtual_lists;  ///< classes of each virtual node, each list ended by LIST_END
-    int** virtual_list_start = nullptr;  ///< per virtual node: its list in virtual_lists
+    BBIntrin active_isets;                ///< classes in play
+    com::stack_t<int> touched_nodes;      ///< undo log: nodes taken out of play
+    int* reason = nullptr;                ///< class that removed or fixed a node; NO_REASON none
+    int* node_value = nullptr;            ///< 1 set true, 0 removed; -1 never written
+    com::stack_t<int> conflict_isets;     ///< classes of the last conflict, the conflict class first
+    int* conflict_mark = nullptr;         ///< per class: in conflict_isets during the analysis
+    com::stack_t<int> involved_stack;     ///< classes of the conflicts of one class's literal tests
+    int* involved_mark = nullptr;         ///< per class: on involved_stack
+    int* enlarge_mark = nullptr;          ///< per class: enlarged by the current enlargement
+    int* nested_mark = nullptr;           ///< per class: nested test done under the current literal
+    com::stack_t<int> enlarged_isets;     ///< classes that received a virtual node this pass
+    com::stack_t<int> virtual_lists;      ///< classes of each virtual node, each list ended by LIST_END
+    int** virtual_list_start = nullptr;   ///< per virtual node: its list in virtual_lists
 
     // The stacks do not know their size; the checks read these.
-    int unit_capacity = 0;            ///< 2 per class: a unit class may be stacked twice
+    int unit_capacity = 0;  ///< 2 per class: a unit class may be stacked twice
     int decremented_capacity = 0;
     int involved_capacity = 0;
     int enlarged_capacity = 0;
     int virtual_lists_capacity = 0;
-    int virtual_limit = 0;            ///< one past the last virtual node a pass may use
+    int virtual_limit = 0;  ///< one past the last virtual node a pass may use
 
     // Vertex blocks that can hold nodes in play: those of the candidate set after
     // init_active_nodes, all of them otherwise (reset_isets_enlarged widens them again).

@@ -136,12 +136,12 @@ int find_clq(const Graph_t& g, std::vector<int>& clq, const int* partner, int fr
     return 0;
 }
 
-#define VARDOK_QFUNC_ROOT_EXTENSION(G)                                                               \
-    template int find_iset(const G&, int, int, const int*, int);                                     \
-    template int find_iset(const G&, const int*, int, int);                                          \
-    template int find_iset(const G&, const int*, int, int, G::_bbt&);                                \
-    template int find_clq(const G&, std::vector<int>&, int, const int*, int);                        \
-    template int quasi_clq(const G&, std::vector<int>&, int*, const G::_bbt&);                       \
+#define VARDOK_QFUNC_ROOT_EXTENSION(G)                                         \
+    template int find_iset(const G&, int, int, const int*, int);               \
+    template int find_iset(const G&, const int*, int, int);                    \
+    template int find_iset(const G&, const int*, int, int, G::_bbt&);          \
+    template int find_clq(const G&, std::vector<int>&, int, const int*, int);  \
+    template int quasi_clq(const G&, std::vector<int>&, int*, const G::_bbt&); \
     template int find_clq(const G&, std::vector<int>&, const int*, int, const int*, int);
 VARDOK_QFUNC_ROOT_EXTENSION(Ugraph<BBIntrin>)
 VARDOK_QFUNC_ROOT_EXTENSION(root_extension_weighted_t)

@@ -46,12 +46,12 @@ int quasi_clq(const Graph_t& g, std::vector<int>& clq, int* partner, const typen
 template <class Graph_t>
 int find_clq(const Graph_t& g, std::vector<int>& clq, const int* partner, int from, const int* order, int to);
 
-#define VARDOK_QFUNC_ROOT_EXTENSION(G)                                                               \
-    extern template int find_iset(const G&, int, int, const int*, int);                              \
-    extern template int find_iset(const G&, const int*, int, int);                                   \
-    extern template int find_iset(const G&, const int*, int, int, G::_bbt&);                         \
-    extern template int find_clq(const G&, std::vector<int>&, int, const int*, int);                 \
-    extern template int quasi_clq(const G&, std::vector<int>&, int*, const G::_bbt&);                \
+#define VARDOK_QFUNC_ROOT_EXTENSION(G)                                                \
+    extern template int find_iset(const G&, int, int, const int*, int);               \
+    extern template int find_iset(const G&, const int*, int, int);                    \
+    extern template int find_iset(const G&, const int*, int, int, G::_bbt&);          \
+    extern template int find_clq(const G&, std::vector<int>&, int, const int*, int);  \
+    extern template int quasi_clq(const G&, std::vector<int>&, int*, const G::_bbt&); \
     extern template int find_clq(const G&, std::vector<int>&, const int*, int, const int*, int);
 VARDOK_QFUNC_ROOT_EXTENSION(Ugraph<BBIntrin>)
 typedef Graph_W<Ugraph<BBIntrin>, double> root_extension_weighted_t;

@@ -3,8 +3,8 @@
 #include "clique_xrd/impl/search.hpp"
 #include "clique_xrd/impl/search_instances.h"
 
-#define VARDOK_XRD_VARIANT_MEMBERS(G, M)                                                             \
-    template bool CliqueXRD<G, M>::k_target_unreachable(int, const CliqueXRD<G, M>::nodelist_t&);    \
+#define VARDOK_XRD_VARIANT_MEMBERS(G, M)                                                          \
+    template bool CliqueXRD<G, M>::k_target_unreachable(int, const CliqueXRD<G, M>::nodelist_t&); \
     VARDOK_XRD_OTHER_VARIANTS(, G, M)
 
 // The default's members are instantiated in search.cpp.

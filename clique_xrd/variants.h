@@ -18,9 +18,9 @@ enum class attempts_t {
 
 /// What the root does after a root vertex raised the incumbent.
 enum class root_t {
-    NONE,   ///< nothing: the next root vertex follows
-    SKIP,   ///< skips the run that cannot raise it again, grows the incumbent, cuts at the end
-    SHORT   ///< the same without the partner swap and without the cuts
+    NONE,  ///< nothing: the next root vertex follows
+    SKIP,  ///< skips the run that cannot raise it again, grows the incumbent, cuts at the end
+    SHORT  ///< the same without the partner swap and without the cuts
 };
 
 /// Algorithm 1007, the default: last-class prefilter, whole-node test, class tests, SELECTIVE
@@ -105,7 +105,8 @@ struct variant_1000 : last_iset_variant {
     static constexpr const char* end_suffix = skip_suffix;
     static constexpr const char* clique_suffix = skip_suffix;
     static constexpr const char* paint_name = "paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT";
-    static constexpr const char* empty_class_routine = "-CliqueXRD<Graph_t, MAXNC>::paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT";
+    static constexpr const char* empty_class_routine =
+        "-CliqueXRD<Graph_t, MAXNC>::paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT";
     static constexpr int empty_class_level = 0;
     static constexpr bool empty_class_routine_first = false;
     static constexpr bool empty_class_exiting = true;
@@ -170,7 +171,8 @@ struct variant_1008 : no_russian_doll_suffixes {
     static constexpr const char* paint_name =
         "paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER()";
     static constexpr const char* empty_class_routine =
-        "-CliqueXRD<Graph_t, MAXNC>::paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(...)";
+        "-CliqueXRD<Graph_t, "
+        "MAXNC>::paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(...)";
     using bound = variant_1008;
 };
 

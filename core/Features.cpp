@@ -6,4 +6,4 @@ template double cloudResolution<pcl::PointXYZI>(const pcl::PointCloud<pcl::Point
 template class ISSKeypointDetector<pcl::PointXYZI>;
 template class FPFHFeatureExtractor<pcl::PointXYZI>;
 
-} // namespace vardok
+}  // namespace vardok

@@ -16,14 +16,12 @@ double cloudResolution(const pcl::PointCloud<PointT>& cloud);
 
 /// The same rule on a shared cloud; a null cloud has resolution 0.
 template <typename PointT>
-double cloudResolution(const std::shared_ptr<const pcl::PointCloud<PointT>>& cloud)
-{
+double cloudResolution(const std::shared_ptr<const pcl::PointCloud<PointT>>& cloud) {
     return cloud ? cloudResolution(*cloud) : 0.0;
 }
 
 template <typename PointT>
-double cloudResolution(const std::shared_ptr<pcl::PointCloud<PointT>>& cloud)
-{
+double cloudResolution(const std::shared_ptr<pcl::PointCloud<PointT>>& cloud) {
     return cloud ? cloudResolution(*cloud) : 0.0;
 }
 
@@ -93,4 +91,4 @@ extern template double cloudResolution<pcl::PointXYZI>(const pcl::PointCloud<pcl
 extern template class ISSKeypointDetector<pcl::PointXYZI>;
 extern template class FPFHFeatureExtractor<pcl::PointXYZI>;
 
-} // namespace vardok
+}  // namespace vardok

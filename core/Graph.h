@@ -31,8 +31,7 @@ public:
     /// an empty graph when there are no candidates (or too few and small graphs are allowed).
     /// Descriptors must be null exactly when graph_params.use_features is false.
     virtual GraphT generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
-                            const FeatureCloudConstPtr& source_features,
-                            const FeatureCloudConstPtr& target_features,
+                            const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,
                             const pcl::CorrespondencesPtr& vertices) const = 0;
 
     /// Graph of the last call that got as far as building one; generate() is const, yet rebuilds it.
@@ -45,9 +44,9 @@ template <typename PointT, typename FeatureT>
 class SimpleGraphGenerator : public IGraphGenerator<ugraph, PointT, FeatureT> {
 public:
     using Base = IGraphGenerator<ugraph, PointT, FeatureT>;
+    using Base::Base;
     using typename Base::FeatureCloudConstPtr;
     using typename Base::PointCloudConstPtr;
-    using Base::Base;
 
     ugraph generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
                     const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,
@@ -67,9 +66,9 @@ template <typename PointT, typename FeatureT>
 class WeightedGraphGenerator : public IGraphGenerator<ugraph_w, PointT, FeatureT> {
 public:
     using Base = IGraphGenerator<ugraph_w, PointT, FeatureT>;
+    using Base::Base;
     using typename Base::FeatureCloudConstPtr;
     using typename Base::PointCloudConstPtr;
-    using Base::Base;
 
     ugraph_w generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
                       const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,

@@ -32,8 +32,7 @@ public:
     using NormalCloudPtr = NormalCloud::Ptr;
     using FeatureCloud = pcl::PointCloud<FeatureT>;
     using FeatureCloudPtr = typename FeatureCloud::Ptr;
-    using TransformationEstimation =
-        pcl::registration::TransformationEstimationDualQuaternion<PointT, PointT, float>;
+    using TransformationEstimation = pcl::registration::TransformationEstimationDualQuaternion<PointT, PointT, float>;
     using KeypointDetectorPtr = std::shared_ptr<IKeypointDetector<PointT>>;
     using FeatureExtractorPtr = std::shared_ptr<IFeatureExtractor<PointT, FeatureT>>;
     using GraphGeneratorPtr = std::shared_ptr<IGraphGenerator<GraphT, PointT, FeatureT>>;
@@ -67,8 +66,8 @@ public:
     /// their values. When any of the ten differs from the generator's, the generator takes this
     /// object's whole record and its graph is emptied.
     void setGraphParameters(float rejection_threshold, float vertex_ratio, float edge_threshold, int knn,
-                            bool mutual_correspondences, bool order_vertices, bool ascending_order,
-                            bool use_keypoints, bool use_features, bool allow_small_graphs);
+                            bool mutual_correspondences, bool order_vertices, bool ascending_order, bool use_keypoints,
+                            bool use_features, bool allow_small_graphs);
     /// Reconfigures every registered easylogging++ logger from the file, library defaults for the
     /// rest; acts on the process, not on this object.
     void setLogConf(const std::string& log_conf_path);
@@ -127,31 +126,31 @@ protected:
     GraphT graph;
     PointCloudPtr source_cloud;
     PointCloudPtr target_cloud;
-    double source_cloud_resolution = 0.0;   ///< 0 or less: not set
+    double source_cloud_resolution = 0.0;  ///< 0 or less: not set
     double target_cloud_resolution = 0.0;
     NormalCloudPtr source_normals;
     NormalCloudPtr target_normals;
-    PointCloudPtr source_keypoints;         ///< null after a run without keypoints
+    PointCloudPtr source_keypoints;  ///< null after a run without keypoints
     PointCloudPtr target_keypoints;
-    FeatureCloudPtr source_features;        ///< null after a run without features
+    FeatureCloudPtr source_features;  ///< null after a run without features
     FeatureCloudPtr target_features;
     /// Evaluation source points under the transformation of the clique evaluated last.
     PointCloudPtr transformed_source_cloud;
     std::shared_ptr<TransformationEstimation> transformation_estimation;
-    pcl::CorrespondencesPtr vertices;                 ///< candidate i is vertex i of graph
-    pcl::CorrespondencesPtr inlier_correspondences;   ///< candidates of the best evaluated clique
+    pcl::CorrespondencesPtr vertices;                ///< candidate i is vertex i of graph
+    pcl::CorrespondencesPtr inlier_correspondences;  ///< candidates of the best evaluated clique
     KeypointDetectorPtr keypoint_detector;
     FeatureExtractorPtr feature_extractor;
     GraphGeneratorPtr graph_generator;
     CliqueSolverPtr clique_solver;
-    RegistrationResult best_result;                   ///< highest fitness so far; ties keep the first
-    std::vector<RegistrationResult> results;          ///< every evaluation, in order
+    RegistrationResult best_result;           ///< highest fitness so far; ties keep the first
+    std::vector<RegistrationResult> results;  ///< every evaluation, in order
 
     /// Distances are invariant under a rigid motion, so the moved cloud of an evaluation is
     /// searched through one index over the unmoved points, built once per cloud, instead of an
     /// index rebuilt for every clique.
     struct UnmovedIndex {
-        PointCloudPtr cloud;                            ///< the points indexed
+        PointCloudPtr cloud;  ///< the points indexed
         std::shared_ptr<pcl::KdTreeFLANN<PointT>> tree;
     };
     UnmovedIndex unmoved_index;

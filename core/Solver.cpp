@@ -51,9 +51,9 @@ CLQParam prepareCliqueParameters(const infoCLQ& info) {
     }
 
     switch (info.ALG) {
-        case 1: p.alg = 1000; break;   // TEST_ALL_SINGLE_VERTEX_ATTEMPT
-        case 2: p.alg = 1007; break;   // ..._WITH_LAST_ISET_PREFILTER_NO_ISBOUND, the only one reporting incumbents
-        case 3: p.alg = 1008; break;   // ..._WITH_LAST_ISET_PREFILTER
+        case 1: p.alg = 1000; break;  // TEST_ALL_SINGLE_VERTEX_ATTEMPT
+        case 2: p.alg = 1007; break;  // ..._WITH_LAST_ISET_PREFILTER_NO_ISBOUND, the only one reporting incumbents
+        case 3: p.alg = 1008; break;  // ..._WITH_LAST_ISET_PREFILTER
         default:
             Logger(0).line << "unknown algorithm number, exiting....";
             throw std::invalid_argument("Invalid algorithm number");
@@ -77,25 +77,31 @@ bool weightedCliqueParameters(const CliqueParameters& params, CLQParam& p, bool&
         case 1: p.init_order = clqo::MIN_WIDTH; break;
         case 2: p.init_order = clqo::RLF; break;
         case 3: p.init_order = clqo::AUTO; break;
-        default:
-            Logger(0).line << "unknown ordering strategy";
-            return false;
+        default: Logger(0).line << "unknown ordering strategy"; return false;
     }
     switch (params.amts) {
         case 0: p.no_amts = 1; break;
         case 1: p.no_amts = 0; break;
-        default:
-            Logger(0).line << "unknown AMTS strategy";
-            return false;
+        default: Logger(0).line << "unknown AMTS strategy"; return false;
     }
     switch (params.algorithm) {
-        case 1: p.alg = 82; multi_order = false; break;
-        case 2: p.alg = 83; multi_order = false; break;
-        case 3: p.alg = 82; multi_order = true; break;
-        case 4: p.alg = 84; multi_order = true; break;
-        default:
-            Logger(0).line << "unknown algorithm number";
-            return false;
+        case 1:
+            p.alg = 82;
+            multi_order = false;
+            break;
+        case 2:
+            p.alg = 83;
+            multi_order = false;
+            break;
+        case 3:
+            p.alg = 82;
+            multi_order = true;
+            break;
+        case 4:
+            p.alg = 84;
+            multi_order = true;
+            break;
+        default: Logger(0).line << "unknown algorithm number"; return false;
     }
     return true;
 }

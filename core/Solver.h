@@ -18,9 +18,9 @@ namespace vardok {
 
 /// Status of a solve; the registration run takes every value other than Success as failure.
 enum ReturnType : int {
-    Success = 0,   ///< the search ended normally
-    TimeOut = 1,   ///< the search stopped at its time limit and kept its best clique
-    Failure = -1   ///< a bad option number (weighted adapter), a failed set-up or a failed search
+    Success = 0,  ///< the search ended normally
+    TimeOut = 1,  ///< the search stopped at its time limit and kept its best clique
+    Failure = -1  ///< a bad option number (weighted adapter), a failed set-up or a failed search
 };
 
 template <typename GraphT>
@@ -36,9 +36,9 @@ public:
     /// Failure and on exceptions `clique` is unchanged.
     virtual ReturnType solve(const GraphT& graph) = 0;
 
-    std::vector<int> clique;          ///< clique of the last solve that reached its end
-    CliqueParameters clique_params;   ///< options of every solve
-    Callback callback;                ///< empty unless a registration installed its clique evaluation
+    std::vector<int> clique;         ///< clique of the last solve that reached its end
+    CliqueParameters clique_params;  ///< options of every solve
+    Callback callback;               ///< empty unless a registration installed its clique evaluation
 };
 
 /// Throws std::invalid_argument when seconds is NaN, which no clock reading would ever exceed;

@@ -17,30 +17,30 @@ struct GraphParameters {
     /// Scoped so that a mode never passes for a count; 32 bits wide like the other fields.
     enum class WeightMode : std::int32_t { FeatureDistance = 0, CosineSimilarity = 1 };
 
-    std::int32_t knn = 3;                ///< nearest source descriptors per target descriptor; >= 1
-    float edge_threshold = 0.05f;        ///< strict tolerance on |dt - ds|, also the inlier distance; > 0
-    float rejection_threshold = 0.1f;    ///< a match needs a squared descriptor distance below it; >= 0
-    float vertex_ratio = 2.0f;           ///< factor of the chained ratio test between neighbours; > 0
-    bool mutual_correspondences = false; ///< keep only mutual nearest matches instead of the ratio test
-    bool use_features = true;            ///< false: every source-target pair is a candidate
-    bool use_keypoints = false;          ///< build the graph on keypoints instead of the whole clouds
-    bool order_vertices = false;         ///< carried along; no stage reads it
-    bool ascending_order = false;        ///< carried along; no stage reads it
-    bool allow_small_graphs = false;     ///< too few candidates: empty graph with a warning instead of an error
+    std::int32_t knn = 3;                       ///< nearest source descriptors per target descriptor; >= 1
+    float edge_threshold = 0.05f;               ///< strict tolerance on |dt - ds|, also the inlier distance; > 0
+    float rejection_threshold = 0.1f;           ///< a match needs a squared descriptor distance below it; >= 0
+    float vertex_ratio = 2.0f;                  ///< factor of the chained ratio test between neighbours; > 0
+    bool mutual_correspondences = false;        ///< keep only mutual nearest matches instead of the ratio test
+    bool use_features = true;                   ///< false: every source-target pair is a candidate
+    bool use_keypoints = false;                 ///< build the graph on keypoints instead of the whole clouds
+    bool order_vertices = false;                ///< carried along; no stage reads it
+    bool ascending_order = false;               ///< carried along; no stage reads it
+    bool allow_small_graphs = false;            ///< too few candidates: empty graph with a warning instead of an error
     std::int32_t minimum_number_vertices = 30;  ///< fewest candidates a graph may have; >= 0
     WeightMode weight_mode = WeightMode::FeatureDistance;  ///< vertex weights of the weighted generator
 };
 
 /// Settings of a clique solver adapter.
 struct CliqueParameters {
-    std::int32_t algorithm = 2;     ///< search variant: 1..3 unweighted, 1..4 weighted
-    std::int32_t ordering = 0;      ///< root ordering: 0 keeps the candidate order, 1..4 select one
-    std::int32_t amts = 0;          ///< 1 raises the initial lower bound by tabu search, 0 does not
-    float time_limit = 10.0f;       ///< processor seconds for the clique search
-    float time_limit_heur = 1.0f;   ///< processor seconds for the tabu search
-    bool verbose = false;           ///< print the parameter block and the closing report
-    bool use_callback = true;       ///< a registration built on the solver installs its evaluation callback
-    std::string log_path;           ///< file that receives one statistics line per solve; empty for none
+    std::int32_t algorithm = 2;    ///< search variant: 1..3 unweighted, 1..4 weighted
+    std::int32_t ordering = 0;     ///< root ordering: 0 keeps the candidate order, 1..4 select one
+    std::int32_t amts = 0;         ///< 1 raises the initial lower bound by tabu search, 0 does not
+    float time_limit = 10.0f;      ///< processor seconds for the clique search
+    float time_limit_heur = 1.0f;  ///< processor seconds for the tabu search
+    bool verbose = false;          ///< print the parameter block and the closing report
+    bool use_callback = true;      ///< a registration built on the solver installs its evaluation callback
+    std::string log_path;          ///< file that receives one statistics line per solve; empty for none
 };
 
 /// Outcome of evaluating one clique. Every getter hands out a copy, so callers never alias the
@@ -55,9 +55,7 @@ public:
         this->number_correspondences = number_correspondences;
     }
     void setCliqueVertex(const std::vector<int>& clique_vertices) { this->clique_vertices = clique_vertices; }
-    void addCliqueMatchSet(const pcl::Correspondence& correspondence) {
-        clique_match_set.push_back(correspondence);
-    }
+    void addCliqueMatchSet(const pcl::Correspondence& correspondence) { clique_match_set.push_back(correspondence); }
 
     Eigen::Matrix4f getTransformation() const { return transformation; }
     float getInlierRmse() const { return inlier_rmse; }

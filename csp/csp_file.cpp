@@ -12,7 +12,7 @@ namespace cfunc {
 
 namespace {
 
-const std::size_t MAX_LINE = 254;   // characters of a line that are read; the rest is dropped
+const std::size_t MAX_LINE = 254;  // characters of a line that are read; the rest is dropped
 
 /// Reads one line, keeping at most MAX_LINE characters, so a long line costs no memory and the
 /// next call starts on the next line. False at the end of the input.

@@ -10,7 +10,7 @@
 
 class BaseCSP {
 public:
-    static std::string FILE_EXT;   ///< extension of the variable files, "csp"
+    static std::string FILE_EXT;  ///< extension of the variable files, "csp"
 };
 
 namespace cfunc {

@@ -16,8 +16,7 @@ inline bool holds(const BBIntrin& S, int v) { return v >= 0 && v < 64 * S.nBB &&
 
 /// True when every listed value has a range in r that holds it (first <= v <= last); otherwise
 /// logs the first value that has none, naming `where`, and returns false.
-bool ranges_hold(const std::vector<int>& values, const std::vector<qfunc::range_t>& r,
-                 const char* where);
+bool ranges_hold(const std::vector<int>& values, const std::vector<qfunc::range_t>& r, const char* where);
 
 /// True when no listed value is at or beyond the graph's vertex count n; otherwise logs the first
 /// such value, naming `where`, and returns false.

@@ -3,16 +3,15 @@
 #include <cstddef>
 
 #include "csp/detail.h"
-#include "graph/decode.h"
 #include "graph/common.h"
+#include "graph/decode.h"
 #include "graph/logger.h"
 
 namespace cfunc {
 
 namespace detail {
 
-bool ranges_hold(const std::vector<int>& values, const std::vector<qfunc::range_t>& r,
-                 const char* where) {
+bool ranges_hold(const std::vector<int>& values, const std::vector<qfunc::range_t>& r, const char* where) {
     for (int v : values) {
         if (static_cast<std::size_t>(v) >= r.size()) {
             Logger(0).line << "value " << v << " has no range (" << r.size() << " ranges)-cfunc::" << where;
@@ -31,8 +30,7 @@ bool ranges_hold(const std::vector<int>& values, const std::vector<qfunc::range_
 bool values_are_vertices(const std::vector<int>& values, int n, const char* where) {
     for (int v : values) {
         if (v >= n) {
-            Logger(0).line << "value " << v << " is not a vertex of the graph (" << n << " vertices)-cfunc::"
-                           << where;
+            Logger(0).line << "value " << v << " is not a vertex of the graph (" << n << " vertices)-cfunc::" << where;
             return false;
         }
     }
@@ -64,8 +62,7 @@ bool fits(int nV, const std::vector<int>& dom, const char* where) {
     }
     const long long sum = sum_of_sizes(dom);
     if (sum > nV) {
-        Logger(0).line << "domain sizes add up to " << sum << ", more than the " << nV
-                       << " values-cfunc::" << where;
+        Logger(0).line << "domain sizes add up to " << sum << ", more than the " << nV << " values-cfunc::" << where;
         return false;
     }
     return true;
@@ -113,8 +110,8 @@ void print_block(std::ostream& o, const char* title, const std::vector<int>& v, 
     o << std::string(static_cast<std::size_t>(dashes), '-') << std::endl;
 }
 
-const int RULE = 35;          // dashes closing the domain, range and ordering blocks
-const int RULE_PEGGED = 31;   // dashes closing the pegged-value block
+const int RULE = 35;         // dashes closing the domain, range and ordering blocks
+const int RULE_PEGGED = 31;  // dashes closing the pegged-value block
 
 }  // namespace
 
@@ -169,8 +166,7 @@ std::vector<int> build_trivial_domain(const Ugraph<BBIntrin>& g, const Ugraph<BB
     return runs_domain(g, vertices, members);
 }
 
-std::vector<qfunc::range_t>& domain_2_range(int nV, const std::vector<int>& dom,
-                                            std::vector<qfunc::range_t>& r) {
+std::vector<qfunc::range_t>& domain_2_range(int nV, const std::vector<int>& dom, std::vector<qfunc::range_t>& r) {
     r.clear();
     if (!fits(nV, dom, "domain_2_range")) return r;
     r.assign(static_cast<std::size_t>(nV), qfunc::range_t{-1, -1});
@@ -283,8 +279,8 @@ int domain_2_cover(const BBIntrin& S, const std::vector<int>& dom, cover_t<std::
     return check_cover(c, S.nBB > 0 ? S.popcn64() : 0, -1);
 }
 
-int update_domain(const Ugraph<BBIntrin>&, const Ugraph<BBIntrin>::_bbt& S,
-                  const std::vector<qfunc::range_t>& r, std::vector<int>& dom) {
+int update_domain(const Ugraph<BBIntrin>&, const Ugraph<BBIntrin>::_bbt& S, const std::vector<qfunc::range_t>& r,
+                  std::vector<int>& dom) {
     if (dom.empty() || r.empty()) {
         Logger(0).line << "error during update domain, exiting...-cfunc::update_domain";
         return -1;

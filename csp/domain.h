@@ -16,8 +16,8 @@ namespace qfunc {
 
 /// First and last value of the variable that owns a value; {-1, -1} for a value without one.
 struct range_t {
-    int first;   ///< lowest value of the variable, -1 when none
-    int last;    ///< highest value of the variable, -1 when none
+    int first;  ///< lowest value of the variable, -1 when none
+    int last;   ///< highest value of the variable, -1 when none
 };
 
 }  // namespace qfunc
@@ -28,8 +28,8 @@ namespace cfunc {
 /// single value of each variable with exactly one, in variable order.
 template <class vint>
 struct cover_t {
-    std::vector<vint> value_sets;   ///< values of each variable whose size is not 1
-    vint unit_values;               ///< the value of each variable of size 1
+    std::vector<vint> value_sets;  ///< values of each variable whose size is not 1
+    vint unit_values;              ///< the value of each variable of size 1
 };
 
 /// dom = [parts.size() - 1, |parts[1]|, ..., |parts.back()|]; part 0 is not a variable, so fewer
@@ -51,8 +51,7 @@ std::vector<int> build_trivial_domain(const Ugraph<BBIntrin>& g, const Ugraph<BB
 
 /// r = nV ranges: each value gets the first and last value of its variable. Sizes that are
 /// negative or add up to more than nV (or a negative nV) are refused: r is emptied and logged.
-std::vector<qfunc::range_t>& domain_2_range(int nV, const std::vector<int>& dom,
-                                            std::vector<qfunc::range_t>& r);
+std::vector<qfunc::range_t>& domain_2_range(int nV, const std::vector<int>& dom, std::vector<qfunc::range_t>& r);
 /// As above, but only the values in S get a range, the lowest and highest of their variable's
 /// values in S; values of S beyond the domain's last value get none.
 std::vector<qfunc::range_t>& domain_2_range(int nV, const BBIntrin& S, const std::vector<int>& dom,
@@ -68,8 +67,8 @@ int domain_2_cover(const BBIntrin& S, const std::vector<int>& dom, cover_t<std::
 /// S per variable that still has one. 0; 1 when fewer (or more) variables than dom[0] have values
 /// left; -1 (logged, dom untouched) when dom or r is empty or a value of S has no range that
 /// holds it.
-int update_domain(const Ugraph<BBIntrin>& g, const Ugraph<BBIntrin>::_bbt& S,
-                  const std::vector<qfunc::range_t>& r, std::vector<int>& dom);
+int update_domain(const Ugraph<BBIntrin>& g, const Ugraph<BBIntrin>::_bbt& S, const std::vector<qfunc::range_t>& r,
+                  std::vector<int>& dom);
 
 std::ostream& print_domain(const std::vector<int>& dom, std::ostream& o);
 std::ostream& print_range(const std::vector<qfunc::range_t>& r, std::ostream& o);

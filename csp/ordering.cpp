@@ -104,8 +104,8 @@ int finish_with_pegged(int n, std::vector<int>& new_order, const std::vector<int
 
 }  // namespace
 
-int sort_partition(Ugraph<BBIntrin>& g, std::vector<int>& new_order, std::vector<int>& new_dom,
-                   int alg, int reverse, const std::vector<int>& dom_in) {
+int sort_partition(Ugraph<BBIntrin>& g, std::vector<int>& new_order, std::vector<int>& new_dom, int alg, int reverse,
+                   const std::vector<int>& dom_in) {
     const int n = g.number_of_vertices();
     std::vector<int> L = GraphFastRootSort<Ugraph<BBIntrin>>(g).new_order(alg, reverse != 0, false);
     if (group_by_variable(n, L, new_order, new_dom, dom_in, nullptr) != 0) return -1;
@@ -122,16 +122,16 @@ int sort_partition(Ugraph<BBIntrin>& g, std::vector<int>& new_order, std::vector
     return 0;
 }
 
-int sort_partition(Ugraph<BBIntrin>& g, std::vector<int>& new_order, std::vector<int>& new_dom,
-                   int alg, int reverse, const std::vector<int>& dom_in, const std::vector<int>& pegged) {
+int sort_partition(Ugraph<BBIntrin>& g, std::vector<int>& new_order, std::vector<int>& new_dom, int alg, int reverse,
+                   const std::vector<int>& dom_in, const std::vector<int>& pegged) {
     const int n = g.number_of_vertices();
     std::vector<int> L = GraphFastRootSort<Ugraph<BBIntrin>>(g).new_order(alg, reverse != 0, false);
     if (group_by_variable(n, L, new_order, new_dom, dom_in, &pegged) != 0) return -1;
     return finish_with_pegged(n, new_order, new_dom, dom_in, pegged);
 }
 
-int sort_partition(Ugraph<BBIntrin>& g, std::vector<int>& new_order, std::vector<int>& new_dom,
-                   std::vector<int>& order, const std::vector<int>& dom_in, const std::vector<int>& pegged) {
+int sort_partition(Ugraph<BBIntrin>& g, std::vector<int>& new_order, std::vector<int>& new_dom, std::vector<int>& order,
+                   const std::vector<int>& dom_in, const std::vector<int>& pegged) {
     const int n = g.number_of_vertices();
     if (group_by_variable(n, order, new_order, new_dom, dom_in, &pegged) != 0) return -1;
     return finish_with_pegged(n, new_order, new_dom, dom_in, pegged);

@@ -24,8 +24,8 @@ void keep_row(BBIntrin& set, const BBIntrin& row) {
 /// One pass over S: values are taken from the low end (direct) or the high end (reverse) of the
 /// set being built. The first value of a set fixes the bound c of its variable; a later value
 /// beyond c belongs to another variable and is pegged, without narrowing the set.
-int pegg_pass(const Ugraph<BBIntrin>& g, BBIntrin& S, const std::vector<qfunc::range_t>& r,
-              std::vector<int>& pegged, bool reverse, const char* where) {
+int pegg_pass(const Ugraph<BBIntrin>& g, BBIntrin& S, const std::vector<qfunc::range_t>& r, std::vector<int>& pegged,
+              bool reverse, const char* where) {
     std::vector<int> values;
     S.to_vector(values);
     const int n = g.number_of_vertices();
@@ -65,8 +65,8 @@ int pegg_pass(const Ugraph<BBIntrin>& g, BBIntrin& S, const std::vector<qfunc::r
 /// Passes until one pegs nothing; every other round takes at least one value out of S, so there
 /// are at most |S| + 1 rounds.
 int pegging_rounds(const Ugraph<BBIntrin>& g, BBIntrin& S, const std::vector<int>& dom,
-                   const std::vector<qfunc::range_t>& r, std::vector<int>& pegged, bool run_reverse,
-                   bool run_direct, const char* where) {
+                   const std::vector<qfunc::range_t>& r, std::vector<int>& pegged, bool run_reverse, bool run_direct,
+                   const char* where) {
     const int k = dom.empty() ? 0 : dom[0];
     pegged.clear();
     for (;;) {
@@ -125,31 +125,28 @@ int pegging_and_fixing(const Ugraph<BBIntrin>& g, BBIntrin& S, std::vector<int>&
 
 }  // namespace
 
-int pegg_isets_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                      const std::vector<qfunc::range_t>& r, std::vector<int>& pegged) {
+int pegg_isets_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<qfunc::range_t>& r,
+                      std::vector<int>& pegged) {
     return pegg_pass(g, S, r, pegged, false, "pegg_isets_direct");
 }
 
-int pegg_isets_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                       const std::vector<qfunc::range_t>& r, std::vector<int>& pegged) {
+int pegg_isets_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<qfunc::range_t>& r,
+                       std::vector<int>& pegged) {
     return pegg_pass(g, S, r, pegged, true, "pegg_isets_reverse");
 }
 
-int arc_consistent_pegging(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                           const std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                           std::vector<int>& pegged) {
+int arc_consistent_pegging(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<int>& dom,
+                           const std::vector<qfunc::range_t>& r, std::vector<int>& pegged) {
     return pegging_rounds(g, S, dom, r, pegged, true, true, "arc_consistent_pegging");
 }
 
-int arc_consistent_pegging_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                  const std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                  std::vector<int>& pegged) {
+int arc_consistent_pegging_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<int>& dom,
+                                  const std::vector<qfunc::range_t>& r, std::vector<int>& pegged) {
     return pegging_rounds(g, S, dom, r, pegged, false, true, "arc_consistent_pegging_direct");
 }
 
-int arc_consistent_pegging_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                   const std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                   std::vector<int>& pegged) {
+int arc_consistent_pegging_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<int>& dom,
+                                   const std::vector<qfunc::range_t>& r, std::vector<int>& pegged) {
     return pegging_rounds(g, S, dom, r, pegged, true, false, "arc_consistent_pegging_reverse");
 }
 
@@ -200,15 +197,13 @@ int remove_unit_domains(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, st
     return S.is_empty() ? 1 : 0;
 }
 
-int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                      std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                      int& fixed, std::vector<int>& pegged) {
+int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, std::vector<int>& dom,
+                                      const std::vector<qfunc::range_t>& r, int& fixed, std::vector<int>& pegged) {
     return pegging_and_fixing(g, S, dom, r, fixed, pegged, nullptr);
 }
 
-int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                      std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                      int& fixed, std::vector<int>& pegged,
+int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, std::vector<int>& dom,
+                                      const std::vector<qfunc::range_t>& r, int& fixed, std::vector<int>& pegged,
                                       std::vector<int>& fixed_values) {
     return pegging_and_fixing(g, S, dom, r, fixed, pegged, &fixed_values);
 }

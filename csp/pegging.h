@@ -18,25 +18,22 @@ namespace cfunc {
 
 /// One pass taking the lowest value left at each step; pegged values are appended to `pegged`
 /// and leave S. Returns the number of sets (0 for an empty S), or -1 when refused.
-int pegg_isets_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                      const std::vector<qfunc::range_t>& r, std::vector<int>& pegged);
+int pegg_isets_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<qfunc::range_t>& r,
+                      std::vector<int>& pegged);
 /// The same taking the highest value left at each step.
-int pegg_isets_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                       const std::vector<qfunc::range_t>& r, std::vector<int>& pegged);
+int pegg_isets_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<qfunc::range_t>& r,
+                       std::vector<int>& pegged);
 
 /// Reverse and direct passes until one pegs nothing (0) or one gives fewer sets than dom[0]
 /// (1, infeasible); -1 when refused. `pegged` is emptied first.
-int arc_consistent_pegging(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                           const std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                           std::vector<int>& pegged);
+int arc_consistent_pegging(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<int>& dom,
+                           const std::vector<qfunc::range_t>& r, std::vector<int>& pegged);
 /// The same with direct passes only.
-int arc_consistent_pegging_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                  const std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                  std::vector<int>& pegged);
+int arc_consistent_pegging_direct(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<int>& dom,
+                                  const std::vector<qfunc::range_t>& r, std::vector<int>& pegged);
 /// The same with reverse passes only.
-int arc_consistent_pegging_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                   const std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                   std::vector<int>& pegged);
+int arc_consistent_pegging_reverse(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, const std::vector<int>& dom,
+                                   const std::vector<qfunc::range_t>& r, std::vector<int>& pegged);
 
 /// Fixes the variables of dom with one value in S: their values go to `units`, their sizes
 /// become 0 and dom[0] falls by their number. 0 when there is none or S keeps values compatible
@@ -49,13 +46,11 @@ int remove_unit_domains(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, st
 /// Passes, domain update and unit fixing until nothing changes: 0 at a fixpoint, 1 infeasible,
 /// 2 solved, -1 when refused (dom or r empty, or ranges that do not hold the values of S).
 /// `fixed` counts the values fixed on the way.
-int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                      std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                      int& fixed, std::vector<int>& pegged);
+int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, std::vector<int>& dom,
+                                      const std::vector<qfunc::range_t>& r, int& fixed, std::vector<int>& pegged);
 /// The same, also listing the fixed values in `fixed_values` as they are found.
-int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S,
-                                      std::vector<int>& dom, const std::vector<qfunc::range_t>& r,
-                                      int& fixed, std::vector<int>& pegged,
+int arc_consistent_pegging_and_fixing(const Ugraph<BBIntrin>& g, Ugraph<BBIntrin>::_bbt& S, std::vector<int>& dom,
+                                      const std::vector<qfunc::range_t>& r, int& fixed, std::vector<int>& pegged,
                                       std::vector<int>& fixed_values);
 
 }  // namespace cfunc

@@ -35,8 +35,7 @@ double available_memory_bytes() {
         char line[256];
         unsigned long long kb = 0;
         bool found = false;
-        while (!found && std::fgets(line, sizeof line, f))
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
         std::fclose(f);
         if (found) return static_cast<double>(kb) * 1024.0;
     }

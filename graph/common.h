@@ -41,8 +41,8 @@ void print_vector(const std::vector<int>& v, std::ostream& o, bool end_line);
 /// copies are deleted, moves hand the array over.
 template <class T>
 struct stack_t {
-    int top = 0;          ///< number of elements; items[0] is the bottom
-    T* items = nullptr;   ///< owned array, capacity fixed by init
+    int top = 0;         ///< number of elements; items[0] is the bottom
+    T* items = nullptr;  ///< owned array, capacity fixed by init
 
     stack_t() = default;
     ~stack_t() { delete[] items; }

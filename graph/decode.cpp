@@ -12,9 +12,8 @@ namespace {
 // Checked x = o[x]: a clique vertex outside a renumbering would otherwise read past it.
 int map_back(const std::vector<int>& o, int x, const char* where) {
     if (x < 0 || static_cast<std::size_t>(x) >= o.size()) {
-        throw std::out_of_range("vertex " + std::to_string(x) + " outside an ordering of " +
-                                std::to_string(o.size()) + " vertices (0.." +
-                                std::to_string(static_cast<long long>(o.size()) - 1) + ")-" + where);
+        throw std::out_of_range("vertex " + std::to_string(x) + " outside an ordering of " + std::to_string(o.size()) +
+                                " vertices (0.." + std::to_string(static_cast<long long>(o.size()) - 1) + ")-" + where);
     }
     return o[static_cast<std::size_t>(x)];
 }

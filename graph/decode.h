@@ -30,7 +30,7 @@ public:
     /// on an entry outside 0..size-1; entries nobody names stay 0 and the last repeat wins.
     static void reverse_in_place(std::vector<int>& v);
 
-    std::vector<std::vector<int>> orderings;   ///< oldest first; each maps new numbers to old
+    std::vector<std::vector<int>> orderings;  ///< oldest first; each maps new numbers to old
 };
 
 class GraphMap {
@@ -38,14 +38,12 @@ public:
     /// Maps the numbering given by the index map order_l onto that of order_r. Returns 0, or -1
     /// after "bizarre ordering" when the two do not correspond one to one (different sizes
     /// included). Throws std::out_of_range on an entry outside its ordering's length.
-    int build_mapping(std::vector<int>& order_l, std::vector<int>& order_r, std::string name_l,
-                      std::string name_r);
+    int build_mapping(std::vector<int>& order_l, std::vector<int>& order_r, std::string name_l, std::string name_r);
 
     /// The same for two root orderings of g computed on the spot by fresh Alg_t objects
     /// (an ordering class such as GraphFastRootSort_W, whose new_order gives index maps).
     template <class Graph_t, class Alg_t>
-    int build_mapping(Graph_t& g, int alg_l, int rev_l, int alg_r, int rev_r, std::string name_l,
-                      std::string name_r) {
+    int build_mapping(Graph_t& g, int alg_l, int rev_l, int alg_r, int rev_r, std::string name_l, std::string name_r) {
         std::vector<int> ord_l = Alg_t(g).new_order(alg_l, rev_l != 0, true);
         std::vector<int> ord_r = Alg_t(g).new_order(alg_r, rev_r != 0, true);
         return build_mapping(ord_l, ord_r, std::move(name_l), std::move(name_r));
@@ -54,12 +52,12 @@ public:
     /// Sets in `to` the right number of every vertex of `from` (left numbers); moves from's cursor.
     void map_l2r(BBIntrin& from, BBIntrin& to, bool clear_first);
 
-    std::vector<int> l2r;       ///< left number -> right number
-    std::vector<int> r2l;       ///< right number -> left number
-    std::string name_l;         ///< name of the left ordering, e.g. "MIN_WIDTH_LF"
-    std::string name_r;         ///< name of the right ordering, e.g. "MAXW_FL"
-    std::vector<int> order_l;   ///< the left ordering as given to build_mapping
-    std::vector<int> order_r;   ///< the right ordering as given to build_mapping
+    std::vector<int> l2r;      ///< left number -> right number
+    std::vector<int> r2l;      ///< right number -> left number
+    std::string name_l;        ///< name of the left ordering, e.g. "MIN_WIDTH_LF"
+    std::string name_r;        ///< name of the right ordering, e.g. "MAXW_FL"
+    std::vector<int> order_l;  ///< the left ordering as given to build_mapping
+    std::vector<int> order_r;  ///< the right ordering as given to build_mapping
 };
 
 #endif

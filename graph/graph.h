@@ -78,12 +78,12 @@ public:
         aux_text.clear();
     }
 
-    std::vector<T> rows;          ///< adjacency row of vertex v at index v, n_vertices bits each
-    int n_vertices = 0;           ///< vertices are 0 to n_vertices-1
-    int n_blocks = 0;             ///< 64-bit blocks per row; (n-1)/64+1 after init, 0 when reset
-    std::uint64_t n_edges = 0;    ///< cached edge count; 0 means not known
-    std::string name_;            ///< graph name, read through name(); empty unless set
-    std::string aux_text;         ///< travels with copies and renumbered copies; nothing reads it
+    std::vector<T> rows;        ///< adjacency row of vertex v at index v, n_vertices bits each
+    int n_vertices = 0;         ///< vertices are 0 to n_vertices-1
+    int n_blocks = 0;           ///< 64-bit blocks per row; (n-1)/64+1 after init, 0 when reset
+    std::uint64_t n_edges = 0;  ///< cached edge count; 0 means not known
+    std::string name_;          ///< graph name, read through name(); empty unless set
+    std::string aux_text;       ///< travels with copies and renumbered copies; nothing reads it
 
 protected:
     /// Number of vertices of the set below n_vertices; bits beyond the graph are not its vertices.

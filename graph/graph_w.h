@@ -112,9 +112,9 @@ public:
     /// Every ordered pair of listed vertices, diagonal included.
     virtual std::ostream& print_weights(const std::vector<int>& vertices, std::ostream& o);
 
-    Graph_t g;      ///< the adjacency structure
-    mat_t we;       ///< we[i][i] weight of vertex i, we[i][j] weight of the pair i, j
-    int n = 0;      ///< size of the table
+    Graph_t g;  ///< the adjacency structure
+    mat_t we;   ///< we[i][i] weight of vertex i, we[i][j] weight of the pair i, j
+    int n = 0;  ///< size of the table
 
 protected:
     /// Whether mat has n rows of at least n entries each.
@@ -154,17 +154,29 @@ public:
 /// Searches, orderings and the pipeline read rows, vertex and edge counts and names through it
 /// (Graph_EW's own vertex count is that of its weight table, so the Ugraph's is the one to use).
 template <class T>
-Ugraph<T>& adjacency(Ugraph<T>& g) { return g; }
+Ugraph<T>& adjacency(Ugraph<T>& g) {
+    return g;
+}
 template <class T>
-const Ugraph<T>& adjacency(const Ugraph<T>& g) { return g; }
+const Ugraph<T>& adjacency(const Ugraph<T>& g) {
+    return g;
+}
 template <class G, class W>
-G& adjacency(Base_Graph_W<G, W>& g) { return g.g; }
+G& adjacency(Base_Graph_W<G, W>& g) {
+    return g.g;
+}
 template <class G, class W>
-const G& adjacency(const Base_Graph_W<G, W>& g) { return g.g; }
+const G& adjacency(const Base_Graph_W<G, W>& g) {
+    return g.g;
+}
 template <class G, class W>
-G& adjacency(Base_Graph_EW<G, W>& g) { return g.g; }
+G& adjacency(Base_Graph_EW<G, W>& g) {
+    return g.g;
+}
 template <class G, class W>
-const G& adjacency(const Base_Graph_EW<G, W>& g) { return g.g; }
+const G& adjacency(const Base_Graph_EW<G, W>& g) {
+    return g.g;
+}
 
 extern template class Base_Graph_W<Ugraph<BBIntrin>, double>;
 extern template class Graph_W<Ugraph<BBIntrin>, double>;

@@ -31,13 +31,13 @@ public:
     /// the vertices in non-decreasing core number.
     void kcore();
 
-    Graph_t& g;             ///< the graph, not owned
-    BBIntrin* subset;       ///< vertex subset, or null for the whole graph; not owned
-    int NV;                 ///< the graph's vertex count
-    std::vector<int> deg;   ///< current degree while peeling, core number afterwards; NV entries
-    std::vector<int> bin;   ///< first position in ver of every degree 0..max degree
-    std::vector<int> ver;   ///< the vertices counted, sorted by current degree
-    std::vector<int> pos;   ///< position of each vertex in ver; NV entries
+    Graph_t& g;            ///< the graph, not owned
+    BBIntrin* subset;      ///< vertex subset, or null for the whole graph; not owned
+    int NV;                ///< the graph's vertex count
+    std::vector<int> deg;  ///< current degree while peeling, core number afterwards; NV entries
+    std::vector<int> bin;  ///< first position in ver of every degree 0..max degree
+    std::vector<int> ver;  ///< the vertices counted, sorted by current degree
+    std::vector<int> pos;  ///< position of each vertex in ver; NV entries
 
 private:
     /// Number of subset vertices below NV.

@@ -21,14 +21,14 @@ public:
     /// Empties the log file, if one is named.
     static void CleanFileStream();
 
-    int level;                  ///< 0 failures, 1, 2 progress and reports, 3 allocation traces
-    std::ostringstream line;    ///< the line being built, starting with its colour prefix
+    int level;                ///< 0 failures, 1, 2 progress and reports, 3 allocation traces
+    std::ostringstream line;  ///< the line being built, starting with its colour prefix
 
-    static int predefined_type;             ///< threshold: lines of a higher level are dropped
-    static std::string filename;            ///< when not empty, lines are appended to this file
-    static bool use_string_stream;          ///< when true, written lines are also kept in string_stream
+    static int predefined_type;     ///< threshold: lines of a higher level are dropped
+    static std::string filename;    ///< when not empty, lines are appended to this file
+    static bool use_string_stream;  ///< when true, written lines are also kept in string_stream
     static std::ostringstream string_stream;
-    static std::ofstream file;              ///< open only while a line is written
+    static std::ofstream file;  ///< open only while a line is written
 };
 
 #endif

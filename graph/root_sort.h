@@ -39,12 +39,12 @@ public:
     /// untouched when new_index is not a permutation of 0..n-1.
     int reorder(const std::vector<int>& new_index, Graph_t& out, Decode* decode);
 
-    Graph_t& graph;              ///< the graph being ordered, not owned
-    int n_vertices;              ///< vertex count read at construction
-    std::vector<int> deg;        ///< degrees; the picking algorithms lower them as vertices go
-    std::vector<int> support;    ///< sum of the neighbours' degrees; shapes the presort only
-    BBIntrin work;               ///< vertices not yet picked
-    std::vector<int> nodes;      ///< the ordering being built
+    Graph_t& graph;            ///< the graph being ordered, not owned
+    int n_vertices;            ///< vertex count read at construction
+    std::vector<int> deg;      ///< degrees; the picking algorithms lower them as vertices go
+    std::vector<int> support;  ///< sum of the neighbours' degrees; shapes the presort only
+    BBIntrin work;             ///< vertices not yet picked
+    std::vector<int> nodes;    ///< the ordering being built
 
 protected:
     /// n picks from cand (vertices still in work only); the earliest candidate wins ties.
@@ -64,7 +64,7 @@ public:
     /// As the base's reorder, carrying the vertex weights into out.
     int reorder(const std::vector<int>& new_index, Graph_t& out, Decode* decode);
 
-    Graph_t& gw;   ///< the weighted graph, for its weights
+    Graph_t& gw;  ///< the weighted graph, for its weights
 };
 
 #endif

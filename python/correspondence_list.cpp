@@ -296,7 +296,8 @@ void bindCorrespondenceVector(py::module_& m) {
         },
         py::keep_alive<0, 1>());
 
-    cl.def("__bool__", [](const List& v) -> bool { return !v.empty(); }, "Check whether the list is nonempty");
+    cl.def(
+        "__bool__", [](const List& v) -> bool { return !v.empty(); }, "Check whether the list is nonempty");
 
     cl.def("__len__", [](const List& v) { return v.size(); });
 }

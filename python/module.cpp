@@ -17,8 +17,8 @@
 namespace {
 
 namespace py = pybind11;
-using vardok::GraphParameters;
 using vardok::CliqueParameters;
+using vardok::GraphParameters;
 using vardok::RegistrationResult;
 using Point = pcl::PointXYZI;
 using Feature = pcl::FPFHSignature33;
@@ -49,16 +49,16 @@ py::object createSolver(const std::string& name, const GraphParameters& graph_pa
         auto extractor = std::make_shared<vardok::FPFHFeatureExtractor<Point>>();
         auto generator = std::make_shared<vardok::SimpleGraphGenerator<Point, Feature>>(graph_params);
         auto solver = std::make_shared<vardok::DefaultCliqueSolver<vardok::ugraph>>(clique_params);
-        return py::cast(std::make_shared<RegistrationOf<vardok::ugraph>>(
-            std::move(detector), std::move(extractor), std::move(generator), std::move(solver)));
+        return py::cast(std::make_shared<RegistrationOf<vardok::ugraph>>(std::move(detector), std::move(extractor),
+                                                                         std::move(generator), std::move(solver)));
     }
     if (name == "weighted") {
         auto detector = std::make_shared<vardok::ISSKeypointDetector<Point>>();
         auto extractor = std::make_shared<vardok::FPFHFeatureExtractor<Point>>();
         auto generator = std::make_shared<vardok::WeightedGraphGenerator<Point, Feature>>(graph_params);
         auto solver = std::make_shared<vardok::WeightedCliqueSolver<vardok::ugraph_w>>(clique_params);
-        return py::cast(std::make_shared<RegistrationOf<vardok::ugraph_w>>(
-            std::move(detector), std::move(extractor), std::move(generator), std::move(solver)));
+        return py::cast(std::make_shared<RegistrationOf<vardok::ugraph_w>>(std::move(detector), std::move(extractor),
+                                                                           std::move(generator), std::move(solver)));
     }
     throw std::invalid_argument("Unknown solver name: " + name);
 }

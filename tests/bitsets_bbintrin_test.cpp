@@ -62,10 +62,14 @@ TEST(BBIntrin, NonDestructiveScans) {
 
 TEST(BBIntrin, ScansFromABit) {
     BBIntrin bb = make(256, {0, 63, 64, 200});
-    const struct { int from; BB::scan_types type; int first; } cases[] = {
-        {63, BB::SCAN_FORWARD, 64},  {64, BB::SCAN_REVERSE, 63},   {-1, BB::SCAN_FORWARD, 0},
-        {-1, BB::SCAN_REVERSE, 200}, {0, BB::SCAN_FORWARD, 63},    {0, BB::SCAN_REVERSE, -1},
-        {200, BB::SCAN_FORWARD, -1}, {255, BB::SCAN_REVERSE, 200}, {500, BB::SCAN_FORWARD, -1},
+    const struct {
+        int from;
+        BB::scan_types type;
+        int first;
+    } cases[] = {
+        {63, BB::SCAN_FORWARD, 64},   {64, BB::SCAN_REVERSE, 63},   {-1, BB::SCAN_FORWARD, 0},
+        {-1, BB::SCAN_REVERSE, 200},  {0, BB::SCAN_FORWARD, 63},    {0, BB::SCAN_REVERSE, -1},
+        {200, BB::SCAN_FORWARD, -1},  {255, BB::SCAN_REVERSE, 200}, {500, BB::SCAN_FORWARD, -1},
         {500, BB::SCAN_REVERSE, 200},
     };
     for (const auto& c : cases) {
@@ -106,8 +110,7 @@ TEST(BBIntrin, DestructiveScansEmptyTheSet) {
 
     bb = make(256, members);
     bb.init_scan(BB::SCAN_REVERSE_DEL);
-    EXPECT_EQ(drain([&] { return bb.previous_bit_del(); }),
-              std::vector<int>(members.rbegin(), members.rend()));
+    EXPECT_EQ(drain([&] { return bb.previous_bit_del(); }), std::vector<int>(members.rbegin(), members.rend()));
     EXPECT_TRUE(bb.is_empty());
 
     // a destructive scan sees bits added to its block or ahead of it, never behind it

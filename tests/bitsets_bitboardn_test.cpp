@@ -220,10 +220,11 @@ TEST(BitBoardN, ElementaryBits) {
 }
 
 TEST(BitBoardN, SetBitRange) {
-    const struct { int low, high, count, first, last; } cases[] = {
-        {3, 130, 128, 3, 130}, {70, 70, 1, 70, 70}, {0, 63, 64, 0, 63},
-        {64, 127, 64, 64, 127}, {63, 64, 2, 63, 64}, {0, 191, 192, 0, 191},
-        {100, 1000, 92, 100, 191},  // clipped at the capacity of 3 blocks
+    const struct {
+        int low, high, count, first, last;
+    } cases[] = {
+        {3, 130, 128, 3, 130}, {70, 70, 1, 70, 70},   {0, 63, 64, 0, 63},        {64, 127, 64, 64, 127},
+        {63, 64, 2, 63, 64},   {0, 191, 192, 0, 191}, {100, 1000, 92, 100, 191},  // clipped at the capacity of 3 blocks
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.low << ".." << c.high);
@@ -263,7 +264,9 @@ TEST(BitBoardN, PopcountFrom) {
     BBIntrin intrin(128);
     intrin.set_bit(10);
     intrin.set_bit(70);
-    const struct { int from, count; } cases[] = {{0, 2}, {10, 2}, {11, 1}, {70, 1}, {71, 0}, {127, 0}, {128, 0}, {-5, 2}};
+    const struct {
+        int from, count;
+    } cases[] = {{0, 2}, {10, 2}, {11, 1}, {70, 1}, {71, 0}, {127, 0}, {128, 0}, {-5, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         EXPECT_EQ(lookup.popcn64(c.from), c.count);
@@ -428,7 +431,10 @@ TEST(BitBoardN, ConversionsAgree) {
     scratch.to_old_vector_reverse(out, n);
     EXPECT_EQ(std::vector<int>(out, out + n), std::vector<int>(expected.rbegin(), expected.rend()));
 
-    struct { int top; int* items; } stack{-5, out};
+    struct {
+        int top;
+        int* items;
+    } stack{-5, out};
     bb.to_stack(stack);
     EXPECT_EQ(std::vector<int>(stack.items, stack.items + stack.top), expected);
 }

@@ -66,10 +66,10 @@ Pair random_pair(std::mt19937_64& rng) {
         if (rng() % 3 != 0) continue;
         BITBOARD w;
         switch (rng() % 5) {
-        case 0: w = 0; break;
-        case 1: w = ALL; break;
-        case 2: w = rng() & rng() & rng(); break;
-        default: w = rng(); break;
+            case 0: w = 0; break;
+            case 1: w = ALL; break;
+            case 2: w = rng() & rng() & rng(); break;
+            default: w = rng(); break;
         }
         p.s.elements.push_back({i, w});
         p.d.blocks[i] = w;
@@ -81,8 +81,7 @@ template <class Step>
 std::vector<int> drain(Step step) {
     std::vector<int> got;
     // a scan that never ends stops at one entry more than any set can hold
-    for (int b = step(); b != -1 && got.size() <= static_cast<std::size_t>(kBits); b = step())
-        got.push_back(b);
+    for (int b = step(); b != -1 && got.size() <= static_cast<std::size_t>(kBits); b = step()) got.push_back(b);
     return got;
 }
 
@@ -109,7 +108,7 @@ std::string stderr_of(const std::function<void()>& f) {
 }
 
 TEST(BitBoardS, SizesAndClear) {
-    EXPECT_EQ(BitBoardS(1000).MAXBB, 16);   // (1000 - 1) / 64 + 1
+    EXPECT_EQ(BitBoardS(1000).MAXBB, 16);  // (1000 - 1) / 64 + 1
     EXPECT_EQ(BitBoardS(64).MAXBB, 1);
     EXPECT_EQ(BitBoardS(65).MAXBB, 2);
     EXPECT_EQ(BitBoardS(7, false).MAXBB, 7);  // a block count
@@ -314,8 +313,8 @@ TEST(BitBoardS, AgreesWithDenseSets) {
             EXPECT_EQ(bits(p.s), bits(p.d));
             EXPECT_EQ(p.s.elements.size(), static_cast<std::size_t>(high / 64 - low / 64 + 1));
         }
-        for (const std::pair<int, int>& r : {std::make_pair(low, high), std::make_pair(low, -1),
-                                             std::make_pair(-1, high), std::make_pair(low, low)}) {
+        for (const std::pair<int, int>& r :
+             {std::make_pair(low, high), std::make_pair(low, -1), std::make_pair(-1, high), std::make_pair(low, low)}) {
             BBIntrinS s = x.s;
             BBIntrin d = x.d;
             ASSERT_EQ(s.clear_bit(r.first, r.second), 0);
@@ -327,8 +326,7 @@ TEST(BitBoardS, AgreesWithDenseSets) {
             // the records of the end blocks stay, those between go
             std::vector<int> kept;
             for (const auto& e : x.s.elements)
-                if ((r.first != -1 && e.index <= r.first / 64) ||
-                    (r.second != -1 && e.index >= r.second / 64))
+                if ((r.first != -1 && e.index <= r.first / 64) || (r.second != -1 && e.index >= r.second / 64))
                     kept.push_back(e.index);
             EXPECT_EQ(indices(s), kept);
         }
@@ -544,8 +542,16 @@ TEST(BitBoardS, RangeErrors) {
         {"clear_bit(-2, 100)", [](BBIntrinS& s) { return s.clear_bit(-2, 100); }},
         {"clear_bit(10, -7)", [](BBIntrinS& s) { return s.clear_bit(10, -7); }},
         {"clear_bit(-5, -1)", [](BBIntrinS& s) { return s.clear_bit(-5, -1); }},
-        {"init_bit(5, 4)", [](BBIntrinS& s) { s.init_bit(5, 4); return -1; }},
-        {"init_bit(-3, 4)", [](BBIntrinS& s) { s.init_bit(-3, 4); return -1; }},
+        {"init_bit(5, 4)",
+         [](BBIntrinS& s) {
+             s.init_bit(5, 4);
+             return -1;
+         }},
+        {"init_bit(-3, 4)",
+         [](BBIntrinS& s) {
+             s.init_bit(-3, 4);
+             return -1;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -558,8 +564,7 @@ TEST(BitBoardS, RangeErrors) {
     }
 
     BBIntrinS s = sparse(start);
-    EXPECT_EQ(stderr_of([&] { EXPECT_EQ(s.init_scan(static_cast<BB::scan_types>(7)), -1); }),
-              "bad scan type\n");
+    EXPECT_EQ(stderr_of([&] { EXPECT_EQ(s.init_scan(static_cast<BB::scan_types>(7)), -1); }), "bad scan type\n");
 }
 
 TEST(BitBoardS, PrintAndText) {

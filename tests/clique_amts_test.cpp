@@ -45,7 +45,9 @@ AMTSexec restarts(double budget) {
     return a;
 }
 
-bool increasing(const V& v) { return std::is_sorted(v.begin(), v.end()) && std::adjacent_find(v.begin(), v.end()) == v.end(); }
+bool increasing(const V& v) {
+    return std::is_sorted(v.begin(), v.end()) && std::adjacent_find(v.begin(), v.end()) == v.end();
+}
 
 TEST(Amts, FindsTheMaximumCliqueOnGraphsWithKnownAnswers) {
     const struct {
@@ -156,7 +158,8 @@ TEST(Amts, WeightedCliquesOfAnySize) {
 TEST(Amts, WeightedSearchPrefersTheHeavierClique) {
     GW g;
     g.init(5, 1.0);
-    for (auto e : std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {0, 2}, {3, 4}, {2, 3}}) g.g.add_edge(e.first, e.second);
+    for (auto e : std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {0, 2}, {3, 4}, {2, 3}})
+        g.g.add_edge(e.first, e.second);
     g.w = {1, 1, 1, 5, 5};
     AMTSexec a = restarts(0.05);
     a.target = 13;
@@ -185,8 +188,9 @@ TEST(CliqueHeurBound, RaisesTheBoundAndStoresTheClique) {
         EXPECT_EQ(lb, 5);
         EXPECT_EQ(s.res.solutions, (std::vector<V>{{0, 1, 2, 3, 4}}));
         EXPECT_EQ(s.res.lb, 5);
-        EXPECT_EQ(log.lines(),
-                  (std::vector<std::string>{"Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb"}));
+        EXPECT_EQ(
+            log.lines(),
+            (std::vector<std::string>{"Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb"}));
     }
     {
         LogCapture log;

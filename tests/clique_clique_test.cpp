@@ -48,10 +48,10 @@ CLQParam params(int alg = 0, clqo::init_order_t order = clqo::NONE) {
 /// Exposes the array lengths and lets a test make one allocation step throw.
 class ProbeSearch : public Search {
 public:
-    using Search::Search;
     using Search::color_labels_count;
     using Search::color_sets_count;
     using Search::nodelists_count;
+    using Search::Search;
     bool throw_in_others = false;
     int init_others() override {
         if (throw_in_others) throw std::bad_alloc();
@@ -257,8 +257,9 @@ TEST(CliqueSetUp, AlgorithmTwoHasNoAllocation) {
         UG g = complete_graph(4);
         ProbeSearch s(g, params(2));
         EXPECT_EQ(s.set_up(), -1);
-        EXPECT_TRUE(Contains(log.text(), "Clique<Graph_t>::allocation(int ub)-algorithm not known during setup, "
-                                         "allocation cancelled"));
+        EXPECT_TRUE(Contains(log.text(),
+                             "Clique<Graph_t>::allocation(int ub)-algorithm not known during setup, "
+                             "allocation cancelled"));
         EXPECT_FALSE(Contains(log.text(), "check_alg"));
         expect_freed(s);
     }
@@ -278,7 +279,7 @@ TEST(CliqueSetUp, UnknownAlgorithmFailsAfterTheResetBeforeAnyReordering) {
         s.decode.add_ordering({3, 2, 1, 0});
         EXPECT_EQ(s.set_up(), -1);
         EXPECT_TRUE(Contains(log.text(), "setup unknown algorithm-Clique<Graph_t>::check_alg()"));
-        EXPECT_EQ(s.res.name, "p4");          // reset done
+        EXPECT_EQ(s.res.name, "p4");  // reset done
         EXPECT_TRUE(s.res.solutions.empty());
         EXPECT_TRUE(s.decode.orderings.empty());
         EXPECT_EQ(s.applied_order, clqo::NONE);  // no reordering
@@ -307,8 +308,8 @@ TEST(CliqueSetUp, ResultHeaderAndSaturatedTimeLimit) {
     const struct {
         double limit;
         double expected;
-    } cases[] = {{DBL_MAX, 2147483647.0}, {12.7, 12.0}, {-5.5, -5.0}, {nan, 0.0}, {-1e300, double(INT_MIN)},
-                 {3e9, 2147483647.0}};
+    } cases[] = {{DBL_MAX, 2147483647.0},   {12.7, 12.0},       {-5.5, -5.0}, {nan, 0.0},
+                 {-1e300, double(INT_MIN)}, {3e9, 2147483647.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         UG g = graph_of(5, {{0, 1}, {1, 2}, {3, 4}});
@@ -386,7 +387,7 @@ TEST(CliqueAllocation, TraceLinesAndDepthFromTheLargestDegree) {
         expect_allocated_mask(s, 31);
         const std::string text = log.text();
         const char* lines[] = {"init search allocation", "init bit array allocation", "init nodelists",
-                               "init color labels", "init color sets", "init others"};
+                               "init color labels",      "init color sets",           "init others"};
         std::size_t at = 0;
         for (const char* l : lines) {
             const std::size_t found = text.find(std::string(l) + pre, at);
@@ -554,7 +555,10 @@ TEST(CliqueDeathTest, CheckedTearDownEndsTheProcessOnABadSolution) {
         const char* message;
     } cases[] = {
         {"empty set", {}, 0, "Clique<Graph_t>::tear_down\\(\\)-bizarre empty solution set, exiting\\.\\.\\."},
-        {"non-adjacent", {{0, 2}}, 2, "Clique<Graph_t>::tear_down\\(\\)-bizarre solution not a clique, exiting\\.\\.\\."},
+        {"non-adjacent",
+         {{0, 2}},
+         2,
+         "Clique<Graph_t>::tear_down\\(\\)-bizarre solution not a clique, exiting\\.\\.\\."},
         {"empty clique", {{}}, 0, "bizarre solution not a clique, exiting"},
         {"vertex outside", {{1, 9}}, 2, "bizarre solution not a clique, exiting"},
         {"negative vertex", {{-1, 0}}, 2, "bizarre solution not a clique, exiting"},

@@ -141,7 +141,7 @@ TEST(CliqueFO, RlfOrderingOnSmallGraphs) {
 
 // The restricted form colours only the starting set.
 TEST(CliqueFO, RlfOrderingOverAStartingSet) {
-    UG h = complete_graph(5);   // complement of an edgeless graph: one class
+    UG h = complete_graph(5);  // complement of an edgeless graph: one class
     FO s(h, fo_params());
     BBIntrin start(5, true);
     for (int v : {1, 3, 4}) start.set_bit(v);
@@ -197,7 +197,7 @@ TEST(CliqueFO, F2lColouringLeavesTheBranchingList) {
         const char* name;
         std::vector<std::pair<int, int>> edges;
         int incumbent;
-        V list;   // bottom to top
+        V list;  // bottom to top
     } cases[] = {
         {"edge 2-3", {{2, 3}}, 2, {2}},
         {"star at 0", {{0, 1}, {0, 2}, {0, 3}}, 2, {0}},

@@ -51,7 +51,8 @@ void expect_proper_colouring(const UG& g, const V& order, const V& sizes) {
         ASSERT_LE(last, n);
         for (int i = first; i < last; ++i)
             for (int j = i + 1; j < last; ++j)
-                EXPECT_FALSE(g.is_edge(old_of_new[static_cast<std::size_t>(i)], old_of_new[static_cast<std::size_t>(j)]))
+                EXPECT_FALSE(
+                    g.is_edge(old_of_new[static_cast<std::size_t>(i)], old_of_new[static_cast<std::size_t>(j)]))
                     << "class " << k << " joins new numbers " << i << " and " << j;
         first = last;
     }
@@ -109,7 +110,9 @@ TEST(RlfOrdering, CompleteEdgelessAndSingleVertex) {
         UG g;
         int classes;
         int tail;
-    } cases[] = {{"K5", complete_graph(5), 5, 5}, {"edgeless 5", graph_of(5, {}), 1, 0}, {"one vertex", graph_of(1, {}), 1, 1}};
+    } cases[] = {{"K5", complete_graph(5), 5, 5},
+                 {"edgeless 5", graph_of(5, {}), 1, 0},
+                 {"one vertex", graph_of(1, {}), 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UG g = c.g;
@@ -195,14 +198,14 @@ TEST(AutomaticChoice, DecisionRule) {
         int c_deg, d, tail, lb;
         bool rlf;
     } cases[] = {
-        {9, 3, 2, 3, true},    // d == lb, whatever else
-        {2, 3, 0, 3, true},    // d == lb even when the degree order is better
-        {7, 5, 0, 1, true},    // no tail, gain 2
-        {5, 5, 0, 1, false},   // no tail, gain 0
-        {6, 3, 1, 1, false},   // tail, gain 3 over 2 = 1.5: not more than 1.5
-        {7, 3, 1, 1, true},    // tail, gain 4 over 2 = 2.0
-        {6, 3, 1, 2, true},    // tail, gain 3 over 1
-        {3, 4, 1, 1, false},   // the degree order is better
+        {9, 3, 2, 3, true},   // d == lb, whatever else
+        {2, 3, 0, 3, true},   // d == lb even when the degree order is better
+        {7, 5, 0, 1, true},   // no tail, gain 2
+        {5, 5, 0, 1, false},  // no tail, gain 0
+        {6, 3, 1, 1, false},  // tail, gain 3 over 2 = 1.5: not more than 1.5
+        {7, 3, 1, 1, true},   // tail, gain 4 over 2 = 2.0
+        {6, 3, 1, 2, true},   // tail, gain 3 over 1
+        {3, 4, 1, 1, false},  // the degree order is better
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.c_deg << " " << c.d << " " << c.tail << " " << c.lb);

@@ -106,16 +106,16 @@ infoCLQW filled_clqw() {
 }
 
 TEST(InfoStatisticsLine, FreshRecordsAndProcessWideInstance) {
-    const std::string fresh = join({"", "-1", "-1", DBL_MAX_TEXT, DBL_MAX_TEXT, "-1", "-1", "-1",
-                                    "0", "-1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                    "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "-1"});
+    const std::string fresh = join({"",  "-1", "-1", DBL_MAX_TEXT, DBL_MAX_TEXT, "-1", "-1", "-1", "0", "-1", "0",
+                                    "0", "0",  "0",  "0",          "0",          "0",  "0",  "0",  "0", "0",  "0",
+                                    "0", "0",  "0",  "0",          "0",          "0",  "0",  "0",  "-1"});
     EXPECT_EQ(line_of(infoCLQ()), fresh);
     EXPECT_EQ(line_of(all_info), fresh);
 
     // A weighted record that never ran reports its timers as 0, like the unweighted one.
-    const std::string fresh_w = join({"", "-1", "-1", DBL_MAX_TEXT, DBL_MAX_TEXT, "-1", "-1", "-1",
-                                      "-1", "0", "-1", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                      "0", "0", "0", "0", "0", "0", "0", "0"});
+    const std::string fresh_w = join({"",   "-1", "-1", DBL_MAX_TEXT, DBL_MAX_TEXT, "-1", "-1", "-1", "-1", "0",
+                                      "-1", "0",  "0",  "0",          "0",          "0",  "0",  "0",  "0",  "0",
+                                      "0",  "0",  "0",  "0",          "0",          "0",  "0",  "0"});
     EXPECT_EQ(line_of(infoCLQW()), fresh_w);
     EXPECT_EQ(line_of(all_info_CLQW), fresh_w);
     EXPECT_EQ(all_info.file_name, "info_clique.txt");
@@ -124,14 +124,13 @@ TEST(InfoStatisticsLine, FreshRecordsAndProcessWideInstance) {
 
 TEST(InfoStatisticsLine, FilledRecordColumnsInOrder) {
     EXPECT_EQ(line_of(filled_clq()),
-              join({"g1", "40", "300", "10", "2.5", "2", "3", "6", "1", "1", "4", "5", "7", "8",
-                    "0.125", "0.25", "0.5", "1.75", "1", "12345678901",
-                    "101", "106", "100", "105", "102", "107", "103", "108", "104", "109", "33"}));
+              join({"g1",  "40",  "300", "10",    "2.5",  "2",   "3",    "6",   "1",           "1",   "4",
+                    "5",   "7",   "8",   "0.125", "0.25", "0.5", "1.75", "1",   "12345678901", "101", "106",
+                    "100", "105", "102", "107",   "103",  "108", "104",  "109", "33"}));
     // Weighted counters go out as 0, 3, 1, 4, 2, 5; column 16 is the clique's size.
     EXPECT_EQ(line_of(filled_clqw()),
-              join({"gw", "5", "4", "3", "1", "82", "1", "2", "0", "1", "3", "1.5", "2.5", "3.25",
-                    "4.75", "3", "0.125", "0.25", "0.5", "1.75", "1", "99",
-                    "10", "13", "11", "14", "12", "15"}));
+              join({"gw",   "5", "4",     "3",    "1",   "82",   "1", "2",  "0",  "1",  "3",  "1.5", "2.5", "3.25",
+                    "4.75", "3", "0.125", "0.25", "0.5", "1.75", "1", "99", "10", "13", "11", "14",  "12",  "15"}));
 }
 
 TEST(InfoStatisticsLine, FollowsStreamSettingsAndFlushes) {
@@ -153,8 +152,8 @@ TEST(InfoBlocks, UnweightedParamsResultsTimers) {
     std::ostringstream sink;
     std::ostream* back = nullptr;
     EXPECT_EQ(captured([&] { back = &r.print_params(sink); }),
-              level2({"", STARS, "DATA:g1\t N:5\t M:4\t D:0.4", "TIME_LIMIT:10", "TIME_LIMIT_HEUR:2.5",
-                      "ALG:2", "SORTING:3", "AMTS:1", "MAX UB:33", STARS}));
+              level2({"", STARS, "DATA:g1\t N:5\t M:4\t D:0.4", "TIME_LIMIT:10", "TIME_LIMIT_HEUR:2.5", "ALG:2",
+                      "SORTING:3", "AMTS:1", "MAX UB:33", STARS}));
     EXPECT_EQ(back, &sink);
     EXPECT_TRUE(sink.str().empty());
 
@@ -171,29 +170,27 @@ TEST(InfoBlocks, UnweightedParamsResultsTimers) {
     r.start_time_incumbent = 250000;
     r.start_time_search = 4000000;
     EXPECT_EQ(captured([&] { r.print_timers(sink); }),
-              level2({"", STARS, "start_time_parse:2.5", "start_time_preproc:3",
-                      "start_time_incumbent:0.25", "start_time_search:4", "time_parse:0.125",
-                      "time_preproc:0.25", "time_incumbent:0.5", "time_search:1.75", "TIME_LIMIT:10",
-                      "TIME_LIMIT_HEUR:2.5", STARS}));
+              level2({"", STARS, "start_time_parse:2.5", "start_time_preproc:3", "start_time_incumbent:0.25",
+                      "start_time_search:4", "time_parse:0.125", "time_preproc:0.25", "time_incumbent:0.5",
+                      "time_search:1.75", "TIME_LIMIT:10", "TIME_LIMIT_HEUR:2.5", STARS}));
     EXPECT_TRUE(sink.str().empty());
 }
 
 TEST(InfoBlocks, WeightedParamsAndSolution) {
     infoCLQW r = filled_clqw();
     std::ostringstream sink;
-    const std::vector<std::string> head = {"", STARS, "DATA:gw\t N:5\t M:4\t D:0.4", "TIME_LIMIT:3",
-                                           "TIME_LIMIT_HEUR:1", "ALG:82", "SORTING:1", "AMTS:0"};
+    const std::vector<std::string> head = {
+        "", STARS, "DATA:gw\t N:5\t M:4\t D:0.4", "TIME_LIMIT:3", "TIME_LIMIT_HEUR:1", "ALG:82", "SORTING:1", "AMTS:0"};
     EXPECT_EQ(captured([&] { r.print_params(sink); }),
-              level2({head[0], head[1], head[2], head[3], head[4], head[5], head[6], head[7],
-                      "WEIGHT_GEN_MODE:1", "WMDOE:3", STARS}));
+              level2({head[0], head[1], head[2], head[3], head[4], head[5], head[6], head[7], "WEIGHT_GEN_MODE:1",
+                      "WMDOE:3", STARS}));
     r.WEIGHT_GEN_MODE = false;
-    EXPECT_EQ(captured([&] { r.print_params(sink); }),
-              level2({head[0], head[1], head[2], head[3], head[4], head[5], head[6], head[7],
-                      "WEIGHT_GEN_MODE:0", STARS}));
+    EXPECT_EQ(captured([&] { r.print_params(sink); }), level2({head[0], head[1], head[2], head[3], head[4], head[5],
+                                                               head[6], head[7], "WEIGHT_GEN_MODE:0", STARS}));
 
     EXPECT_EQ(captured([&] { r.print_sol(sink); }),
-              level2({"", STARS, "DATA:gw\t N:5\t M:4\t D:0.4", "TIME_LIMIT:3", "TIME_LIMIT_HEUR:1",
-                      "OMEGA:4.75", "3 1 4  [3]", "TIME_OUT:1", STARS}));
+              level2({"", STARS, "DATA:gw\t N:5\t M:4\t D:0.4", "TIME_LIMIT:3", "TIME_LIMIT_HEUR:1", "OMEGA:4.75",
+                      "3 1 4  [3]", "TIME_OUT:1", STARS}));
     EXPECT_TRUE(sink.str().empty());
 }
 
@@ -220,13 +217,13 @@ TEST(InfoBlocks, EnumerationRecord) {
     r.start_time_parse = 1000000;
     std::ostringstream sink;
     EXPECT_EQ(captured([&] { r.print_params(sink); }),
-              level2({"", STARS, "DATA:e\t N:5\t M:4\t D:0.4", "TIME_LIMIT:9", "TARGET_SIZE_LB:2",
-                      "TARGET_SIZE_UB:4", "MAX_NUM_CLQ:50", "ALG:1", "SORTING ALG:0", STARS}));
+              level2({"", STARS, "DATA:e\t N:5\t M:4\t D:0.4", "TIME_LIMIT:9", "TARGET_SIZE_LB:2", "TARGET_SIZE_UB:4",
+                      "MAX_NUM_CLQ:50", "ALG:1", "SORTING ALG:0", STARS}));
     EXPECT_EQ(captured([&] { r.print_results(sink); }),
               level2({STARS, "#enum:12\t#sol:2\tt_par: 0.5\tt_pp: 0.25\tt_s: 2", STARS}));
     EXPECT_EQ(captured([&] { r.print_timers(sink); }),
-              level2({"", STARS, "start_time_parse:1", "start_time_preproc:0", "start_time_search:0",
-                      "time_parse:0.5", "time_preproc:0.25", "time_search:2", "TIME_LIMIT:9", STARS}));
+              level2({"", STARS, "start_time_parse:1", "start_time_preproc:0", "start_time_search:0", "time_parse:0.5",
+                      "time_preproc:0.25", "time_search:2", "TIME_LIMIT:9", STARS}));
     EXPECT_TRUE(sink.str().empty());
 }
 
@@ -238,7 +235,7 @@ TEST(InfoBlocks, DensityWithoutOverflowOrDivisionByZero) {
         std::string d;
     };
     const std::vector<Case> cases = {
-        {50000, 1249975000, "1"},        // complete: 2M = N (N - 1)
+        {50000, 1249975000, "1"},          // complete: 2M = N (N - 1)
         {100000, 1000000000, "0.200002"},  // 2e9 / 9.9999e9
         {46342, 0, "0"},
         {2, 1, "1"},
@@ -249,8 +246,7 @@ TEST(InfoBlocks, DensityWithoutOverflowOrDivisionByZero) {
     std::ostringstream sink;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
-        const std::string data = "DATA:x\t N:" + std::to_string(c.n) + "\t M:" + std::to_string(c.m) +
-                                 "\t D:" + c.d;
+        const std::string data = "DATA:x\t N:" + std::to_string(c.n) + "\t M:" + std::to_string(c.m) + "\t D:" + c.d;
         const std::string want = level2({data});
         infoCLQ a;
         infoCLQW b;
@@ -258,10 +254,8 @@ TEST(InfoBlocks, DensityWithoutOverflowOrDivisionByZero) {
         a.name = b.name = e.name = "x";
         a.N = b.N = e.N = c.n;
         a.M = b.M = e.M = c.m;
-        for (const std::string& out : {captured([&] { a.print_params(sink); }),
-                                       captured([&] { b.print_params(sink); }),
-                                       captured([&] { b.print_sol(sink); }),
-                                       captured([&] { e.print_params(sink); })})
+        for (const std::string& out : {captured([&] { a.print_params(sink); }), captured([&] { b.print_params(sink); }),
+                                       captured([&] { b.print_sol(sink); }), captured([&] { e.print_params(sink); })})
             EXPECT_NE(out.find(want), std::string::npos) << out;
     }
 }
@@ -335,8 +329,7 @@ TEST(InfoTimers, ClearTimers) {
     EXPECT_EQ(r.time_preproc, 0);
     EXPECT_EQ(r.start_time_search, 5);
     r.clear_all_timers();
-    for (long s : {r.start_time_search, r.start_time_preproc, r.start_time_parse,
-                   r.start_time_incumbent})
+    for (long s : {r.start_time_search, r.start_time_preproc, r.start_time_parse, r.start_time_incumbent})
         EXPECT_EQ(s, 0);
     for (double t : {r.time_search, r.time_preproc, r.time_parse, r.time_incumbent}) EXPECT_EQ(t, 0);
 
@@ -354,8 +347,8 @@ TEST(InfoResets, GeneralInfoKeepsHeuristicBudget) {
     EXPECT_EQ(r.TIME_LIMIT, std::numeric_limits<double>::max());
     EXPECT_TRUE(r.name.empty());
     EXPECT_TRUE(r.file_name.empty());
-    for (std::int64_t v : {std::int64_t(r.N), r.M, std::int64_t(r.MAX_UB), std::int64_t(r.AMTS),
-                           std::int64_t(r.ALG), std::int64_t(r.SORTING)})
+    for (std::int64_t v : {std::int64_t(r.N), r.M, std::int64_t(r.MAX_UB), std::int64_t(r.AMTS), std::int64_t(r.ALG),
+                           std::int64_t(r.SORTING)})
         EXPECT_EQ(v, -1);
     EXPECT_EQ(r.time_parse, 0);
     EXPECT_EQ(r.omega, 8) << "search information is not general information";
@@ -413,8 +406,7 @@ TEST(InfoTimersDeathTest, BadKindEndsTheProcess) {
             stdout_to_stderr();
             w.read_timer(static_cast<infoCLQ::timer_t>(-1));
         },
-        ::testing::ExitedWithCode(255),
-        "bizarre timer type, exiting\\.\\.\\.-infoCLQW::read_time.*\ntimer type: -1\n");
+        ::testing::ExitedWithCode(255), "bizarre timer type, exiting\\.\\.\\.-infoCLQW::read_time.*\ntimer type: -1\n");
     EXPECT_EXIT(
         {
             stdout_to_stderr();

@@ -58,9 +58,9 @@ TEST(IsetPartitionRlf, SeededGraphsAreCoveredOnceByIndependentSets) {
     for (unsigned seed = 1; seed <= 5; ++seed)
         for (double density : {0.1, 0.5, 0.9})
             for (int alg : {5, 0, 8}) {
-                const int n = 15 + 30 * static_cast<int>(seed);   // up to 165: rows of several blocks
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " n " << n << " density " << density
-                                                << " alg " << alg);
+                const int n = 15 + 30 * static_cast<int>(seed);  // up to 165: rows of several blocks
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " n " << n << " density " << density << " alg " << alg);
                 const UG g = random_graph(n, density, seed);
                 Cover c;
                 const int k = partition(g, c, alg, alg != 0);
@@ -103,7 +103,7 @@ TEST(IsetPartitionRlf, HandMadeGraphs) {
     LogThreshold quiet;
     for (const HandMade& c : hand_made()) {
         SCOPED_TRACE(c.name);
-        Cover cover{{{9, 9}}, {9}};   // emptied first
+        Cover cover{{{9, 9}}, {9}};  // emptied first
         const int k = partition(c.g, cover);
         expect_iset_cover(c.g, cover, k);
         EXPECT_EQ(cover.sets, c.sets);

@@ -10,7 +10,7 @@
 
 #include "bitsets/bbintrin.h"
 #include "clique/clique.h"
-#include "clique/impl/partition_inc.hpp"   // for the partition over the test's own search
+#include "clique/impl/partition_inc.hpp"  // for the partition over the test's own search
 #include "clique/qfunc.h"
 #include "graph/graph.h"
 #include "graph/graph_w.h"
@@ -90,7 +90,7 @@ TYPED_TEST(PartitionInc, SeededGraphsArePartitionedIntoCliques) {
     LogThreshold quiet;
     for (unsigned seed = 1; seed <= 6; ++seed)
         for (double density : {0.1, 0.5, 0.9}) {
-            const int n = 20 + 25 * static_cast<int>(seed);   // up to 170: rows of several blocks
+            const int n = 20 + 25 * static_cast<int>(seed);  // up to 170: rows of several blocks
             SCOPED_TRACE(testing::Message() << "seed " << seed << " n " << n << " density " << density);
             TypeParam g = random_graph<TypeParam>(n, density, seed);
             {
@@ -120,7 +120,7 @@ TYPED_TEST(PartitionInc, SeededGraphsArePartitionedIntoCliques) {
 struct HandMade {
     std::string name;
     UG g;
-    std::vector<V> cliques;   // in the order both step forms take them out
+    std::vector<V> cliques;  // in the order both step forms take them out
 };
 
 // Greedy cliques in vertex order, each settled by the bounds or, with the base search's empty
@@ -146,7 +146,7 @@ TYPED_TEST(PartitionInc, HandMadeGraphs) {
     for (const HandMade& c : hand_made()) {
         SCOPED_TRACE(c.name);
         TypeParam g = as_graph<TypeParam>(c.g);
-        testing::internal::CaptureStderr();   // the empty graph's allocation reports its empty range
+        testing::internal::CaptureStderr();  // the empty graph's allocation reports its empty range
         std::vector<V> by_clique, by_size;
         {
             Partition<TypeParam> p(g);
@@ -178,7 +178,7 @@ TEST(PartitionInc, NextCliquePrintsTheCliqueOnlyWhenTheExactSearchRan) {
     p.next_clique(q, 0.5);
     const std::string searched = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    p.next_clique(q, 0.5);   // greedy {1, 2, 3} meets the bound: no search
+    p.next_clique(q, 0.5);  // greedy {1, 2, 3} meets the bound: no search
     const std::string settled = testing::internal::GetCapturedStdout();
     EXPECT_EQ(searched, "0  [1]");
     EXPECT_EQ(settled, "");
@@ -229,8 +229,8 @@ TEST(PartitionInc, EachVertexOfAStepIsCountedOnceAndOnlyIfRemaining) {
     UG g = graph_of(5, {{1, 2}, {1, 3}, {2, 3}, {3, 4}});
     CliquePartitionInc<RepeatingSearch> p(g);
     ASSERT_EQ(p.init(), 0);
-    EXPECT_EQ(p.next_clique_size(), 3);   // the size of the list the search left
-    EXPECT_EQ(p.n_remaining, 3);          // but only 3 and 0 left the remaining vertices
+    EXPECT_EQ(p.next_clique_size(), 3);  // the size of the list the search left
+    EXPECT_EQ(p.n_remaining, 3);         // but only 3 and 0 left the remaining vertices
     EXPECT_EQ(p.remaining.popcn64(), p.n_remaining);
     EXPECT_TRUE(p.taken.is_bit_set(0) && p.taken.is_bit_set(3));
 }

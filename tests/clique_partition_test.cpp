@@ -98,10 +98,10 @@ TEST(Partitioning, NothingToColour) {
         EXPECT_EQ(s.partitioning(0, some, s.nodelists[0]), 0);
         s.bbroot.erase_all();
         EXPECT_EQ(s.partitioning(1), 0);
-        EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                                   "Clique<Graph_t>::partitioning()-bizarre empty set for partitioning",
-                                   "Clique<Graph_t>::partitioning()-bizarre lb for partitioning",
-                                   "Clique<Graph_t>::partitioning()-bizarre empty set for partitioning"}));
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{"Clique<Graph_t>::partitioning()-bizarre empty set for partitioning",
+                                            "Clique<Graph_t>::partitioning()-bizarre lb for partitioning",
+                                            "Clique<Graph_t>::partitioning()-bizarre empty set for partitioning"}));
     }
     LogCapture log;
     Search s(g, params(5));
@@ -118,15 +118,29 @@ TEST(SubsetSetUp, SolvedOrReadyToSearch) {
         UG g;
         V subset;
         int result;
-        std::string line;   // empty: none
-        V branch;           // root_nodelist when a search is needed
+        std::string line;  // empty: none
+        V branch;          // root_nodelist when a search is needed
     } cases[] = {
-        {"empty subset", recolouring_graph(), {}, 0, "[w=0]max clique solved during setup-Clique<Graph_t>::set_up(...)", {}},
+        {"empty subset",
+         recolouring_graph(),
+         {},
+         0,
+         "[w=0]max clique solved during setup-Clique<Graph_t>::set_up(...)",
+         {}},
         // Triangle 1-2-4: greedy clique 3 = colour bound 3.
-        {"triangle", recolouring_graph(), {1, 2, 4}, 3, "[w=3]max clique solved during setup-Clique<Graph_t>::set_up(...)", {}},
+        {"triangle",
+         recolouring_graph(),
+         {1, 2, 4},
+         3,
+         "[w=3]max clique solved during setup-Clique<Graph_t>::set_up(...)",
+         {}},
         // Colour bound 4, greedy clique 3, and the recolouring partition fits three classes.
-        {"recolouring", recolouring_graph(), {0, 1, 2, 3, 4}, 3,
-         "[w=3]max clique solved during setup partitioning-Clique<Graph_t>::set_up(...)", {}},
+        {"recolouring",
+         recolouring_graph(),
+         {0, 1, 2, 3, 4},
+         3,
+         "[w=3]max clique solved during setup partitioning-Clique<Graph_t>::set_up(...)",
+         {}},
         // 5-cycle: greedy clique 2, three colours: vertex 4 is left to branch on.
         {"5-cycle", graph_of(6, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {0, 5}}), {0, 1, 2, 3, 4}, 0, "", {4}},
     };

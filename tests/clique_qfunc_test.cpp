@@ -60,8 +60,7 @@ TYPED_TEST(QfuncAllGraphs, GreedyConstructionsOnSmallFixtures) {
         {"tail only", {0, 3, 5}, true, true, {3, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + (c.max_deg ? " max_deg" : " order") +
-                     (c.reverse ? " reverse" : " forward"));
+        SCOPED_TRACE(std::string(c.what) + (c.max_deg ? " max_deg" : " order") + (c.reverse ? " reverse" : " forward"));
         const BBIntrin bb = bitset_of(6, c.set);
         V clq = {9, 9, 9};  // must be emptied
         const int size = c.max_deg ? qfunc::greedy_clique_LB_max_deg(g, bb, clq, c.reverse)
@@ -169,16 +168,15 @@ TYPED_TEST(QfuncAllGraphs, RandomGraphsGiveMaximalCliquesInsideTheSet) {
                 const BBIntrin original(bb);
                 for (bool max_deg : {false, true}) {
                     for (bool reverse : {false, true}) {
-                        SCOPED_TRACE("n " + std::to_string(n) + " p " + std::to_string(p) +
-                                     " keep " + std::to_string(keep) + (max_deg ? " max_deg" : "") +
-                                     (reverse ? " reverse" : ""));
+                        SCOPED_TRACE("n " + std::to_string(n) + " p " + std::to_string(p) + " keep " +
+                                     std::to_string(keep) + (max_deg ? " max_deg" : "") + (reverse ? " reverse" : ""));
                         V clq;
                         const int size = max_deg ? qfunc::greedy_clique_LB_max_deg(g, bb, clq, reverse)
                                                  : qfunc::greedy_clique_LB(g, bb, clq, reverse);
                         ASSERT_TRUE(same_blocks(bb, original)) << "the input set changed";
                         ASSERT_EQ(size, static_cast<int>(clq.size()));
-                        EXPECT_EQ(clq, max_deg ? reference_max_deg(ug, set, reverse)
-                                               : reference_order(ug, set, reverse));
+                        EXPECT_EQ(clq,
+                                  max_deg ? reference_max_deg(ug, set, reverse) : reference_order(ug, set, reverse));
                         EXPECT_EQ(clq.empty(), set.empty());
                         if (!clq.empty()) {
                             EXPECT_TRUE(qfunc::is_clique(g, clq));

@@ -86,7 +86,7 @@ TEST(ResultTest, SolutionListIsCappedAcrossClears) {
     r.clear();
     r.max_sol = 0;
     EXPECT_EQ(r.add_solution(std::vector<int>{1}), 0);
-    r.max_sol = -1;   // read as unsigned: no limit
+    r.max_sol = -1;  // read as unsigned: no limit
     EXPECT_EQ(r.add_solution(std::vector<int>{1}), 1);
 }
 
@@ -98,7 +98,7 @@ TEST(ResultTest, AddSolutionFromArray) {
     ASSERT_EQ(r.solutions.size(), 2u);
     EXPECT_EQ(r.solutions[0], (std::vector<int>{4, 8, 15}));
     EXPECT_TRUE(r.solutions[1].empty());
-    v[0] = 0;   // stored as a copy
+    v[0] = 0;  // stored as a copy
     EXPECT_EQ(r.solutions[0][0], 4);
 }
 
@@ -108,11 +108,11 @@ TEST(ResultTest, StepsAndCounters) {
     r.inc_number_of_steps(100);
     EXPECT_EQ(r.steps, 103u);
 
-    EXPECT_EQ(r.inc_counter(0, 2.5), 0);    // appended
-    EXPECT_EQ(r.inc_counter(0, 1.0), -1);   // added
+    EXPECT_EQ(r.inc_counter(0, 2.5), 0);   // appended
+    EXPECT_EQ(r.inc_counter(0, 1.0), -1);  // added
     EXPECT_EQ(r.counters, (std::vector<double>{3.5}));
-    EXPECT_EQ(r.inc_counter(7, 1.0), 1);    // no counter 7: appended at index 1
-    EXPECT_EQ(r.inc_counter(-1, 4.0), 2);   // negative index appends too
+    EXPECT_EQ(r.inc_counter(7, 1.0), 1);   // no counter 7: appended at index 1
+    EXPECT_EQ(r.inc_counter(-1, 4.0), 2);  // negative index appends too
     EXPECT_EQ(r.counters, (std::vector<double>{3.5, 1.0, 4.0}));
 }
 
@@ -121,7 +121,7 @@ TEST(ResultTest, PrintSolutions) {
     std::ostringstream none;
     r.print_first_sol(none);
     r.print_last_sol(none);
-    EXPECT_EQ(none.str(), "");   // nothing stored: nothing to print, no read past the list
+    EXPECT_EQ(none.str(), "");  // nothing stored: nothing to print, no read past the list
     r.print_all_sol(none);
     EXPECT_EQ(none.str(), "\n");
 
@@ -178,8 +178,8 @@ TEST(ResultTest, ReportLine) {
     r.time_search = 0.5;
     std::ostringstream os;
     os << r;
-    const std::string expected = "g" + std::string(29, ' ') + "12" + std::string(13, ' ') + "3" +
-                                 std::string(9, ' ') + "2" + std::string(9, ' ') + "       0.500\n";
+    const std::string expected = "g" + std::string(29, ' ') + "12" + std::string(13, ' ') + "3" + std::string(9, ' ') +
+                                 "2" + std::string(9, ' ') + "       0.500\n";
     EXPECT_EQ(os.str(), expected);
 
     // The stream stays right-aligned, fixed, 3 decimals.
@@ -191,8 +191,8 @@ TEST(ResultTest, ReportLine) {
     r.counters = {1.5, 2.0};
     std::ostringstream oc;
     oc << r;
-    EXPECT_EQ(oc.str(), expected.substr(0, expected.size() - 1) + std::string(8, ' ') + "1.500 " +
-                            std::string(8, ' ') + "2.000 \n");
+    EXPECT_EQ(oc.str(), expected.substr(0, expected.size() - 1) + std::string(8, ' ') + "1.500 " + std::string(8, ' ') +
+                            "2.000 \n");
 }
 
 TEST(ResultTest, WallClockTimers) {
@@ -200,7 +200,7 @@ TEST(ResultTest, WallClockTimers) {
     r.time_search = 9;
     r.tic(false);
     EXPECT_EQ(r.time_search, 0);
-    EXPECT_GT(r.tic_time, 1.0e9);   // seconds since the epoch
+    EXPECT_GT(r.tic_time, 1.0e9);  // seconds since the epoch
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Both pairs share one start time: toc(true) measures from the last tic of either kind.
     double t = r.toc(true);
@@ -220,7 +220,7 @@ TEST(ResultTest, LocalTimeText) {
     const std::string t = Result::get_current_local_time();
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.back(), '\n');
-    EXPECT_EQ(t.size(), 25u);   // "Www Mmm dd hh:mm:ss yyyy\n"
+    EXPECT_EQ(t.size(), 25u);  // "Www Mmm dd hh:mm:ss yyyy\n"
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(CliqueWeighted, EveryAlgorithmMatchesTheReferenceOnSeededGraphs) {
         double density;
         unsigned seed;
     };
-    const Case cases[] = {{40, 0.5, 11}, {60, 0.3, 12}, {80, 0.7, 13}, {100, 0.5, 14},
+    const Case cases[] = {{40, 0.5, 11},  {60, 0.3, 12},  {80, 0.7, 13},  {100, 0.5, 14},
                           {120, 0.8, 15}, {150, 0.4, 16}, {150, 0.6, 17}, {70, 0.9, 18}};
     for (const Case& c : cases) {
         const GW g = weighted_random(c.n, c.density, c.seed);
@@ -134,7 +134,7 @@ TEST(CliqueWeighted, CompleteGraphIsSolvedAtSetUpWithEveryVertex) {
     GW g = vertex_weighted(complete_graph(5), {3, 1, 4, 1, 5});
     LogThreshold quiet;
     CliqueWeighted<GW> search(g, params_for(82));
-    EXPECT_EQ(search.set_up(), 14);   // 3 + 1 + 4 + 1 + 5
+    EXPECT_EQ(search.set_up(), 14);  // 3 + 1 + 4 + 1 + 5
     ASSERT_EQ(search.res.solutions.size(), 1u);
     EXPECT_EQ(search.res.solutions[0].size(), 5u);
     EXPECT_TRUE(search.tear_down(true));
@@ -161,11 +161,11 @@ TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
         GW searched(g);
         std::vector<std::vector<int>> seen;
         LogThreshold quiet;
-        const weighted_run_t run = drive_weighted_search(
-            searched, params_for(alg), false, [&](const std::vector<int>& c) {
-                seen.push_back(c);
-                return true;
-            });
+        const weighted_run_t run = drive_weighted_search(searched, params_for(alg), false,
+                                                         [&](const std::vector<int>& c) {
+                                                             seen.push_back(c);
+                                                             return true;
+                                                         });
         ASSERT_EQ(run.status, weighted_run_t::OK);
         ASSERT_FALSE(seen.empty());
         for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -288,7 +288,7 @@ TEST(CliqueWeighted, TimeLimitStopsTheSearchWithItsBestClique) {
         p.time_limit = 0.0;
         LogCapture log(0);
         const weighted_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
-        if (run.status == weighted_run_t::OK) continue;   // solved in fewer than 100 steps
+        if (run.status == weighted_run_t::OK) continue;  // solved in fewer than 100 steps
         ASSERT_EQ(run.status, weighted_run_t::TIME_OUT);
         EXPECT_TRUE(all_info_CLQW.time_out);
         EXPECT_TRUE(qfunc::is_clique(g, run.clique));
@@ -300,7 +300,7 @@ TEST(CliqueWeighted, TearDownRejectsAWrongSolution) {
     GW g = vertex_weighted(path_graph(3), {1, 2, 3});
     CliqueWeighted<GW> search(g, params_for(82));
     search.res.best = 6;
-    search.res.solutions = {{1, 2}};   // a clique, but of weight 5
+    search.res.solutions = {{1, 2}};  // a clique, but of weight 5
     LogCapture log(0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(search.tear_down(true));

@@ -73,8 +73,7 @@ TEST(CliqueXrdRoomSearch, AnswerStaysExactWhateverTheRoom) {
         // Half the graphs span more than one block of vertices.
         const bool wide = round % 2 == 1;
         const int n = wide ? 65 + static_cast<int>(rng() % 80) : 30 + static_cast<int>(rng() % 35);
-        const double p = wide ? 0.3 + 0.4 * (rng() % 1000) / 1000.0
-                              : 0.5 + 0.45 * (rng() % 1000) / 1000.0;
+        const double p = wide ? 0.3 + 0.4 * (rng() % 1000) / 1000.0 : 0.5 + 0.45 * (rng() % 1000) / 1000.0;
         const UG g = random_graph(n, p, rng);
         SCOPED_TRACE("round " + std::to_string(round) + " n " + std::to_string(n));
         const int omega = reference_omega(g);

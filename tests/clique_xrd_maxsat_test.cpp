@@ -176,8 +176,7 @@ TEST(CliqueXrdStorage, ConstructionAllocatesNothing) {
     EXPECT_EQ(nullptr, s.isbound.col);
     EXPECT_FALSE(s.isbound.valid);
     EXPECT_EQ(0, s.isbound.depth);
-    EXPECT_EQ((V{3, 2, 6, 2}), (V{s.max_fl_size, s.max_fl_nested_size, s.max_fl_size_full,
-                                  s.max_fl_nested_size_full}));
+    EXPECT_EQ((V{3, 2, 6, 2}), (V{s.max_fl_size, s.max_fl_nested_size, s.max_fl_size_full, s.max_fl_nested_size_full}));
     EXPECT_EQ(0, s.iset_capacity);
     EXPECT_EQ(0, s.num_isets);
     EXPECT_EQ(nullptr, s.isets);
@@ -257,9 +256,9 @@ TEST(CliqueXrdStorage, LastVertexRecordOnlyForTheVariantsThatReadIt) {
         int alg;
         bool allocated;
     };
-    for (Case c : {Case{6, true}, Case{1000, true}, Case{1001, true}, Case{1002, true},
-                   Case{1003, true}, Case{1004, true}, Case{1008, true}, Case{1005, false},
-                   Case{1006, false}, Case{1007, false}, Case{1009, false}, Case{1010, false}}) {
+    for (Case c : {Case{6, true}, Case{1000, true}, Case{1001, true}, Case{1002, true}, Case{1003, true},
+                   Case{1004, true}, Case{1008, true}, Case{1005, false}, Case{1006, false}, Case{1007, false},
+                   Case{1009, false}, Case{1010, false}}) {
         SCOPED_TRACE(c.alg);
         Rig<X320> r(graph_without(10, {}), c.alg);
         const auto& b = r.x->isbound;
@@ -526,8 +525,7 @@ TEST(CliqueXrdMaxsat, FailedLiteralTestsStopAtTheClassSizeLimit) {
         int size, limit;
         bool pruned;
     };
-    for (Case c : {Case{2, 3, true}, Case{3, 3, true}, Case{4, 3, false}, Case{4, 4, true},
-                   Case{2, 1, false}}) {
+    for (Case c : {Case{2, 3, true}, Case{3, 3, true}, Case{4, 3, false}, Case{4, 4, true}, Case{2, 1, false}}) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " limit " + std::to_string(c.limit));
         Rig<X128> r = FailedClause::rig(c.size);
         X128& s = *r.x;
@@ -554,8 +552,7 @@ TEST(CliqueXrdMaxsat, ClassTestSizeBoundsTheFailedLiterals) {
         int group, size;
         bool pruned;
     };
-    for (Case c : {Case{2, 1, false}, Case{2, 2, true}, Case{3, 2, false}, Case{3, 3, true},
-                   Case{4, 4, false}}) {
+    for (Case c : {Case{2, 1, false}, Case{2, 2, true}, Case{3, 2, false}, Case{3, 3, true}, Case{4, 4, false}}) {
         SCOPED_TRACE("group " + std::to_string(c.group) + " size " + std::to_string(c.size));
         Rig<X128> r = FailedClause::rig(c.group);
         X128& s = *r.x;
@@ -630,8 +627,7 @@ TEST(CliqueXrdMaxsat, WholeNodeTest) {
         {"failed literals", {{0, 1}, {2, 3}}, all_apart({0, 1}, {2, 3}), true},
         {"feasible", {{0, 1}, {2, 3}}, {{0, 1}, {2, 3}, {0, 2}, {0, 3}}, false},
         // The large class is not tested, but both members of the small one empty it.
-        {"through the small class", {{0, 1, 2, 3, 4, 5, 6}, {7, 8}},
-         all_apart({0, 1, 2, 3, 4, 5, 6}, {7, 8}), true},
+        {"through the small class", {{0, 1, 2, 3, 4, 5, 6}, {7, 8}}, all_apart({0, 1, 2, 3, 4, 5, 6}, {7, 8}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -819,8 +815,8 @@ TEST(CliqueXrdInconsistency, UnitClassWithoutAMemberInPlay) {
     s.unit_stack.items[s.unit_stack.top++] = s.num_isets;
     EXPECT_FALSE(s.filter_inc_vertex());
     EXPECT_TRUE(s.search_failed);
-    EXPECT_TRUE(Contains(log.text(),
-                         "CliqueXRD<Graph_t, MAXNC>::fix_unit_iset():bizarre color set with no active vertex: 2"));
+    EXPECT_TRUE(
+        Contains(log.text(), "CliqueXRD<Graph_t, MAXNC>::fix_unit_iset():bizarre color set with no active vertex: 2"));
     EXPECT_EQ(0, r.enlargements());
     expect_quiet(s);
     EXPECT_FALSE(s.filter_inc_full_node());
@@ -847,10 +843,9 @@ TEST(CliqueXrdInconsistency, VirtualNodeAlreadyInTheClass) {
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(s.search_failed);
         const std::string routine = from_involved
-            ? "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack()"
-            : "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set()";
-        EXPECT_TRUE(Contains(log.text(),
-                             routine + "-when enlarging color set 1 with node 64 node already there"));
+                                        ? "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set_from_involved_stack()"
+                                        : "CliqueXRD<Graph_t, MAXNC>::enlarge_conflict_set()";
+        EXPECT_TRUE(Contains(log.text(), routine + "-when enlarging color set 1 with node 64 node already there"));
         EXPECT_TRUE(Contains(log.text(), "maximum node to encode enlargement is 191"));
         EXPECT_TRUE(Contains(out, " 64 ("));
         EXPECT_EQ(0, r->enlargements());
@@ -1086,8 +1081,7 @@ void random_pass(unsigned seed, bool narrow, Tally& t, V& answers) {
     }
     for (int c = 1; c <= k0; ++c) {
         int in_play = 0;
-        for (int v = 0; v < off + m; ++v)
-            in_play += s.isets[c].bb.is_bit_set(v) && s.active_nodes.is_bit_set(v);
+        for (int v = 0; v < off + m; ++v) in_play += s.isets[c].bb.is_bit_set(v) && s.active_nodes.is_bit_set(v);
         ASSERT_EQ(in_play, s.isets[c].count) << c;
         ASSERT_EQ(in_play, s.isets[c].bb.popcn64()) << c;
     }

@@ -57,7 +57,8 @@ TEST(OrderEvaluation, VerticesLeftForBranching) {
         // No edges: a tabu clique of 1, no class coloured, every vertex fits.
         {"edgeless", random_graph(12, 0.0, 1u), 12},
         // Omega 2: no class coloured either, and a one-vertex class never conflicts.
-        {"bipartite", [] {
+        {"bipartite",
+         [] {
              UG g;
              g.init(8);
              for (int i = 0; i < 4; ++i)
@@ -66,7 +67,8 @@ TEST(OrderEvaluation, VerticesLeftForBranching) {
          }(),
          8},
         // K5: classes 2, 3, 4 take 0, 1, 2; 3 and 4 each try class 5 (= n) and fit.
-        {"complete", [] {
+        {"complete",
+         [] {
              UG g;
              g.init(5);
              for (int i = 0; i < 5; ++i)

@@ -50,9 +50,7 @@ struct Allocated {
         clq.isets[k].bb.to_vector(out);
         return out;
     }
-    V root_list() const {
-        return V(clq.root_nodelist.items, clq.root_nodelist.items + clq.root_nodelist.top + 1);
-    }
+    V root_list() const { return V(clq.root_nodelist.items, clq.root_nodelist.items + clq.root_nodelist.top + 1); }
     V root_set() {
         V out;
         clq.bbroot.to_vector(out);
@@ -130,7 +128,8 @@ TEST(CliqueXrdPartitioning, IsolatedVerticesFitOneClass) {
     {
         LogCapture capture;
         EXPECT_EQ(a.clq.partitioning(1, P, B), 0);
-        EXPECT_EQ(capture.lines(), (Lines{"CliqueXRD<Graph_t, MAXNC>::partitioning()-Trivial cut found", "nCol:1\tlb:1"}));
+        EXPECT_EQ(capture.lines(),
+                  (Lines{"CliqueXRD<Graph_t, MAXNC>::partitioning()-Trivial cut found", "nCol:1\tlb:1"}));
     }
     {
         LogCapture capture;

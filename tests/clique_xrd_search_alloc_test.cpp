@@ -131,7 +131,7 @@ int search_root(Search& s, int alg) {
         case 1006: return s.TEST_NO_ISBOUND(0, s.bbroot, s.root_nodelist);
         case 1008:
             return s.TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(0, s.bbroot,
-                                                                                            s.root_nodelist);
+                                                                                              s.root_nodelist);
     }
     ADD_FAILURE() << "no search step for " << alg;
     return -2;

@@ -49,11 +49,11 @@ void start_search_timers() {
 }
 
 struct Solve {
-    int setup = 0;                  ///< set_up's result
-    int seed_size = 0;              ///< incumbent size after set-up
-    int size = 0;                   ///< size of the final clique
-    V clique;                       ///< final clique in the caller's numbering
-    std::vector<V> reported;        ///< cliques handed to the callback, in order
+    int setup = 0;            ///< set_up's result
+    int seed_size = 0;        ///< incumbent size after set-up
+    int size = 0;             ///< size of the final clique
+    V clique;                 ///< final clique in the caller's numbering
+    std::vector<V> reported;  ///< cliques handed to the callback, in order
     std::uint64_t steps = 0;
 };
 
@@ -68,10 +68,11 @@ Solve solve(const UG& original, clqo::init_order_t order, bool with_callback = t
     EXPECT_GE(out.setup, 0);
     out.seed_size = clq.incumbent_size;
     Callback cb;
-    if (with_callback) cb = [&out](const V& c) {
-        out.reported.push_back(c);
-        return true;
-    };
+    if (with_callback)
+        cb = [&out](const V& c) {
+            out.reported.push_back(c);
+            return true;
+        };
     if (out.setup == 0) {
         start_search_timers();
         clq.run(cb);
@@ -119,9 +120,8 @@ TEST(CliqueXrdSearch, FindsTheMaximumCliqueOfRandomGraphs) {
         double density;
     };
     // Sizes around the 64-vertex block edges, and up to four blocks.
-    const Case cases[] = {{12, 0.5}, {30, 0.1},  {40, 0.5},  {50, 0.9},  {60, 0.95}, {64, 0.7},
-                          {65, 0.6}, {70, 0.3},  {90, 0.8},  {100, 0.9}, {128, 0.5}, {129, 0.75},
-                          {150, 0.2}, {180, 0.6}, {200, 0.4}};
+    const Case cases[] = {{12, 0.5}, {30, 0.1},  {40, 0.5},  {50, 0.9},   {60, 0.95}, {64, 0.7},  {65, 0.6}, {70, 0.3},
+                          {90, 0.8}, {100, 0.9}, {128, 0.5}, {129, 0.75}, {150, 0.2}, {180, 0.6}, {200, 0.4}};
     for (const Case& c : cases) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
             const UG g = random_graph(c.n, c.density, seed * 7919u + static_cast<unsigned>(c.n));
@@ -340,7 +340,7 @@ TEST(CliqueXrdSearch, NumbersWithoutASearchRunNothingAndFail) {
     LogThreshold loud(2);
     struct Case {
         int alg;
-        const char* line;   // nullptr: nothing is written
+        const char* line;  // nullptr: nothing is written
     };
     const char* unknown = "CliqueXRD<Graph_t>::run-non_unrolled()-unknown clique algorithm";
     const Case cases[] = {{1009, nullptr}, {0, unknown}, {5, unknown}};

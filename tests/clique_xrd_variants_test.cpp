@@ -60,7 +60,7 @@ struct Outcome {
     int setup = 0;
     int result = 0;  ///< run_non_unrolled's
     int size = 0;
-    V clique;        ///< in the caller's numbering
+    V clique;  ///< in the caller's numbering
     std::uint64_t steps = 0;
     bool failed = false;
     std::array<std::uint64_t, 10> counters{};
@@ -108,7 +108,7 @@ TEST(CliqueXrdVariants, EveryVariantFindsTheMaximumClique) {
         int n;
         double density;
     };
-    const Case cases[] = {{20, 0.5}, {40, 0.85}, {63, 0.6}, {64, 0.3}, {65, 0.75}, {100, 0.5},
+    const Case cases[] = {{20, 0.5},  {40, 0.85},  {63, 0.6},   {64, 0.3},  {65, 0.75}, {100, 0.5},
                           {127, 0.4}, {128, 0.65}, {129, 0.55}, {192, 0.3}, {200, 0.6}};
     for (const Case& c : cases) {
         for (unsigned seed = 1; seed <= 2; ++seed) {
@@ -334,25 +334,27 @@ TEST(CliqueXrdVariants, RootSkipWritesTheVariantsLines) {
 // The default variant grows its incumbent by search alone, one report per size.
 TEST(CliqueXrdVariants, DefaultVariantHasNoRootSkip) {
     const UG k4_plus = graph_of(5, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}});
-    EXPECT_EQ(run_lines(k4_plus, params(1007, clqo::NONE)),
-              (Lines{"TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND",
-                     "time of last incumbent: T\tw:2", "time of last incumbent: T\tw:3",
-                     "time of last incumbent: T\tw:4"}));
+    EXPECT_EQ(
+        run_lines(k4_plus, params(1007, clqo::NONE)),
+        (Lines{"TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND",
+               "time of last incumbent: T\tw:2", "time of last incumbent: T\tw:3", "time of last incumbent: T\tw:4"}));
 }
 
 // Before root position 1 of K4 + isolated 4: the greedy independent set of positions 1..4 is
 // {1, 4}, so gap = (5 - 1 + 1) - 2 = 3, and 3 + 1 cannot reach the default target.
 TEST(CliqueXrdVariants, KCliqueVariantWritesItsTargetLines) {
     const UG k4_plus = graph_of(5, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}});
-    const std::string name = "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE";
+    const std::string name =
+        "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE";
     const std::string suffix =
         "- CliqueXRD<Graph_t, MAXNC>::"
         "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(...)";
     Outcome o;
-    EXPECT_EQ(run_lines(k4_plus, params(1010, clqo::NONE), &o),
-              (Lines{name, "incumbent: 1 target: 536870911 gap: 3 iset_size: 2 i:1 BSet: 5 depth: 0",
-                     "K target PRUNING!!!!!!!!!!!t - "
-                     "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(...)"}));
+    EXPECT_EQ(
+        run_lines(k4_plus, params(1010, clqo::NONE), &o),
+        (Lines{name, "incumbent: 1 target: 536870911 gap: 3 iset_size: 2 i:1 BSet: 5 depth: 0",
+               "K target PRUNING!!!!!!!!!!!t - "
+               "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(...)"}));
     EXPECT_TRUE(o.failed);
     EXPECT_EQ(o.steps, 1u);
 
@@ -419,8 +421,9 @@ TEST(CliqueXrdVariants, TimeOutLinePerVariant) {
             EXPECT_EQ(lines.back(), c.line);
         } else {
             const std::string head = "exiting on time out- elapsed time: ",
-                              tail = "-TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_"
-                                     "ISBOUND_KCLIQUE";
+                              tail =
+                                  "-TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_"
+                                  "ISBOUND_KCLIQUE";
             const std::string& l = lines.back();
             ASSERT_GT(l.size(), head.size() + tail.size());
             EXPECT_EQ(l.substr(0, head.size()), head);
@@ -466,7 +469,9 @@ void paint_of(CliqueXRD<UG, 320>& c, int alg, int depth) {
         case 1004: c.paint_TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER(depth); break;
         case 1005: c.paint_TEST_NO_ISET_CHUNKS_NO_ISBOUND(depth); break;
         case 1006: c.paint_TEST_NO_ISBOUND(depth); break;
-        case 1007: c.paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(depth); break;
+        case 1007:
+            c.paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(depth);
+            break;
         case 1008: c.paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(depth); break;
         default: ADD_FAILURE() << "no bound routine for " << alg;
     }
@@ -568,7 +573,8 @@ TEST(CliqueXrdVariants, EmptyClassUnderTheCutFailsTheSearch) {
     const Case cases[] = {
         {1000, {found + " exiting...", "-CliqueXRD<Graph_t, MAXNC>::paint_TEST_ALL_SINGLE_VERTEX_ATTEMPT"}},
         {1004,
-         {"-CliqueXRD<Graph_t, MAXNC>::paint_TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER(...)", found + " exiting..."}},
+         {"-CliqueXRD<Graph_t, MAXNC>::paint_TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER(...)",
+          found + " exiting..."}},
         {1008,
          {"-CliqueXRD<Graph_t, MAXNC>::paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_"
           "PREFILTER(...)",
@@ -629,15 +635,15 @@ TEST(CliqueXrdVariants, DriveSearchReportsOnlyProvenCliquesAsAnswers) {
         int alg;
         bool answers;
     };
-    const Case cases[] = {{0, false},    {3, false},    {5, false},    {6, true},     {1000, true},
-                          {1001, true},  {1002, true},  {1003, true},  {1004, true},  {1005, true},
-                          {1006, true},  {1007, true},  {1008, true},  {1009, false}, {1010, false}};
+    const Case cases[] = {{0, false},   {3, false},   {5, false},   {6, true},     {1000, true},
+                          {1001, true}, {1002, true}, {1003, true}, {1004, true},  {1005, true},
+                          {1006, true}, {1007, true}, {1008, true}, {1009, false}, {1010, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alg);
         UG g(original);
         open_run_record();
         const search_run_t r = drive_search<CliqueXRD<UG, 320>>(g, params(c.alg, clqo::MIN_WIDTH),
-                                                              CliqueXRD<UG, 320>::callback_t());
+                                                                CliqueXRD<UG, 320>::callback_t());
         if (c.answers) {
             EXPECT_EQ(r.status, search_run_t::OK);
             EXPECT_EQ(static_cast<int>(r.clique.size()), omega);

@@ -18,13 +18,12 @@ namespace {
 using Cloud = pcl::PointCloud<pcl::PointXYZI>;
 using Normals = pcl::PointCloud<pcl::Normal>;
 
-Cloud::Ptr makeCloud(const std::vector<Eigen::Vector3f>& points)
-{
+Cloud::Ptr makeCloud(const std::vector<Eigen::Vector3f>& points) {
     Cloud::Ptr cloud(new Cloud);
     for (const auto& p : points) {
         pcl::PointXYZI q;
         q.getVector3fMap() = p;
-        q.intensity = 7.0f; // never read by the resolution
+        q.intensity = 7.0f;  // never read by the resolution
         cloud->push_back(q);
     }
     return cloud;
@@ -33,8 +32,7 @@ Cloud::Ptr makeCloud(const std::vector<Eigen::Vector3f>& points)
 // Surface of a unit cube sampled like a scan: each face is a grid of cells x cells points,
 // stored row by row, so consecutive points are one grid step apart except at row ends and the
 // resolution is about the step 1 / cells. The seeded jitter keeps the faces from being exactly flat.
-Cloud::Ptr scannedBox(int cells, unsigned seed)
-{
+Cloud::Ptr scannedBox(int cells, unsigned seed) {
     std::mt19937 rng(seed);
     std::normal_distribution<float> jitter(0.0f, 0.02f / static_cast<float>(cells));
     const float step = 1.0f / static_cast<float>(cells);
@@ -55,8 +53,7 @@ Cloud::Ptr scannedBox(int cells, unsigned seed)
     return makeCloud(points);
 }
 
-Normals::Ptr estimateNormals(const Cloud::Ptr& cloud, double radius)
-{
+Normals::Ptr estimateNormals(const Cloud::Ptr& cloud, double radius) {
     pcl::NormalEstimation<pcl::PointXYZI, pcl::Normal> estimation;
     estimation.setInputCloud(cloud);
     estimation.setSearchMethod(pcl::search::KdTree<pcl::PointXYZI>::Ptr(new pcl::search::KdTree<pcl::PointXYZI>(true)));
@@ -67,17 +64,14 @@ Normals::Ptr estimateNormals(const Cloud::Ptr& cloud, double radius)
 }
 
 // Every point three times: two of every three consecutive distances are 0, so the resolution is 0.
-Cloud::Ptr tripled(const Cloud& cloud)
-{
+Cloud::Ptr tripled(const Cloud& cloud) {
     Cloud::Ptr out(new Cloud);
     for (const auto& p : cloud)
-        for (int k = 0; k < 3; ++k)
-            out->push_back(p);
+        for (int k = 0; k < 3; ++k) out->push_back(p);
     return out;
 }
 
-TEST(CloudResolution, MedianOfConsecutiveDistancesWithWrapAround)
-{
+TEST(CloudResolution, MedianOfConsecutiveDistancesWithWrapAround) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Eigen::Vector3f a(0, 0, 0), b(1, 0, 0);
     struct Case {
@@ -112,20 +106,17 @@ TEST(CloudResolution, MedianOfConsecutiveDistancesWithWrapAround)
     }
 }
 
-TEST(CloudResolution, NullCloudHasResolutionZero)
-{
+TEST(CloudResolution, NullCloudHasResolutionZero) {
     EXPECT_EQ(vardok::cloudResolution(Cloud::Ptr()), 0.0);
     EXPECT_EQ(vardok::cloudResolution(Cloud::ConstPtr()), 0.0);
     EXPECT_EQ(vardok::FPFHFeatureExtractor<pcl::PointXYZI>::computeCloudResolution(nullptr), 0.0);
 }
 
-TEST(CloudResolution, ScannedBoxIsAboutOneGridStep)
-{
+TEST(CloudResolution, ScannedBoxIsAboutOneGridStep) {
     EXPECT_NEAR(vardok::cloudResolution(*scannedBox(20, 1)), 0.05, 0.005);
 }
 
-TEST(ISSKeypointDetector, FindsCloudPointsDeterministically)
-{
+TEST(ISSKeypointDetector, FindsCloudPointsDeterministically) {
     const Cloud::Ptr cloud = scannedBox(20, 7);
     vardok::ISSKeypointDetector<pcl::PointXYZI> detector;
     const Cloud::Ptr first = detector.detect(cloud);
@@ -140,14 +131,12 @@ TEST(ISSKeypointDetector, FindsCloudPointsDeterministically)
         const Eigen::Vector3f k = (*first)[i].getVector3fMap();
         EXPECT_EQ(k, (*second)[i].getVector3fMap());
         bool found = false;
-        for (const auto& p : *cloud)
-            found = found || p.getVector3fMap() == k;
+        for (const auto& p : *cloud) found = found || p.getVector3fMap() == k;
         EXPECT_TRUE(found);
     }
 }
 
-TEST(ISSKeypointDetector, RefusedCloudsGiveEmptyKeypoints)
-{
+TEST(ISSKeypointDetector, RefusedCloudsGiveEmptyKeypoints) {
     struct Case {
         const char* name;
         Cloud::Ptr cloud;
@@ -169,15 +158,13 @@ TEST(ISSKeypointDetector, RefusedCloudsGiveEmptyKeypoints)
 
 class FPFHFeatureExtractorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         cloud = scannedBox(12, 3);
         normals = estimateNormals(cloud, 3 * vardok::cloudResolution(*cloud));
         ASSERT_EQ(normals->size(), cloud->size());
     }
 
-    static void expectDescriptor(const pcl::FPFHSignature33& d)
-    {
+    static void expectDescriptor(const pcl::FPFHSignature33& d) {
         // Three 11-bin histograms, each normalised to 100.
         ASSERT_EQ(pcl::FPFHSignature33::descriptorSize(), 33);
         for (int h = 0; h < 3; ++h) {
@@ -195,8 +182,7 @@ protected:
     vardok::FPFHFeatureExtractor<pcl::PointXYZI> extractor;
 };
 
-TEST_F(FPFHFeatureExtractorTest, OneDescriptorPerPointWithoutKeypoints)
-{
+TEST_F(FPFHFeatureExtractorTest, OneDescriptorPerPointWithoutKeypoints) {
     const auto features = extractor.extractFeatures(cloud, nullptr, normals);
     ASSERT_NE(features, nullptr);
     ASSERT_EQ(features->size(), cloud->size());
@@ -206,15 +192,13 @@ TEST_F(FPFHFeatureExtractorTest, OneDescriptorPerPointWithoutKeypoints)
     }
 }
 
-TEST_F(FPFHFeatureExtractorTest, KeypointsAreDescribedWithTheFullCloudsRadius)
-{
+TEST_F(FPFHFeatureExtractorTest, KeypointsAreDescribedWithTheFullCloudsRadius) {
     // Every 41st point: the keypoints' own resolution is many grid steps, the cloud's is one. With
     // the cloud's radius a keypoint's descriptor equals that of the same point described with the
     // whole cloud.
     const std::size_t stride = 41;
     Cloud::Ptr keypoints(new Cloud);
-    for (std::size_t i = 0; i < cloud->size(); i += stride)
-        keypoints->push_back((*cloud)[i]);
+    for (std::size_t i = 0; i < cloud->size(); i += stride) keypoints->push_back((*cloud)[i]);
     ASSERT_GT(vardok::cloudResolution(*keypoints), 5 * vardok::cloudResolution(*cloud));
 
     const auto all = extractor.extractFeatures(cloud, nullptr, normals);
@@ -228,8 +212,7 @@ TEST_F(FPFHFeatureExtractorTest, KeypointsAreDescribedWithTheFullCloudsRadius)
     }
 }
 
-TEST_F(FPFHFeatureExtractorTest, RefusedInputsGiveNoDescriptors)
-{
+TEST_F(FPFHFeatureExtractorTest, RefusedInputsGiveNoDescriptors) {
     const Cloud::Ptr repeated = tripled(*cloud);
     const Normals::Ptr repeated_normals(new Normals(repeated->size(), 1, pcl::Normal(0, 0, 1)));
     const Normals::Ptr half_normals(new Normals(cloud->size() / 2, 1, pcl::Normal(0, 0, 1)));
@@ -256,8 +239,7 @@ TEST_F(FPFHFeatureExtractorTest, RefusedInputsGiveNoDescriptors)
     }
 }
 
-TEST_F(FPFHFeatureExtractorTest, TimesTheExtractionAndTheResolutionOnThePerformanceLogger)
-{
+TEST_F(FPFHFeatureExtractorTest, TimesTheExtractionAndTheResolutionOnThePerformanceLogger) {
     ElCapture log;
     extractor.extractFeatures(cloud, nullptr, normals);
 
@@ -268,4 +250,4 @@ TEST_F(FPFHFeatureExtractorTest, TimesTheExtractionAndTheResolutionOnThePerforma
     EXPECT_NE(lines[1].find("[FPFHFeatureExtractor::extractFeatures()]"), std::string::npos) << lines[1];
 }
 
-} // namespace
+}  // namespace

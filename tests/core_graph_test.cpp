@@ -231,7 +231,7 @@ void expectTriangleGraph(const ugraph& g, const pcl::Correspondences& candidates
     EXPECT_TRUE(g.is_edge(0, 5));
     EXPECT_TRUE(g.is_edge(5, 0));
     EXPECT_TRUE(g.is_edge(1, 4));
-    EXPECT_TRUE(g.is_edge(6, 9));   // (1,2)-(2,1): sqrt 5 both ways
+    EXPECT_TRUE(g.is_edge(6, 9));  // (1,2)-(2,1): sqrt 5 both ways
     EXPECT_FALSE(g.is_edge(0, 7));
 }
 
@@ -251,8 +251,8 @@ TEST_F(GraphGeneratorTest, SimpleFullPairingIsSourceMajorAndSharesNoPointAlongAn
                                         "Threshold=0.1, Vertex Ratio=2, Mutual Correspondences=0, Use Features=0",
                                         "Generated full graph with 12 vertices."}));
     // 6 / 66 in single precision.
-    EXPECT_EQ(messages(el::Level::Info), (std::vector<std::string>{"Edge density: 0.0909091",
-                                                                    "Graph generated with 12 vertices and 6 edges."}));
+    EXPECT_EQ(messages(el::Level::Info),
+              (std::vector<std::string>{"Edge density: 0.0909091", "Graph generated with 12 vertices and 6 edges."}));
     EXPECT_TRUE(messages(el::Level::Warning).empty());
     ASSERT_EQ(records.size(), 4u);
     for (const ElRecord& r : records) EXPECT_EQ(r.logger, "default");
@@ -352,41 +352,59 @@ const std::vector<std::vector<float>> kMutualTargets = {{1}, {11.5f}, {12}};
 
 TEST_F(GraphGeneratorTest, FeatureMatchingRules) {
     const std::vector<MatchCase> cases = {
-        {"ratio 2 stops at 4 > 2 x 1.5", kChainSources, kChainTarget,
-         [](GraphParameters& p) { p.rejection_threshold = 1.5f; }, {{1, 0, 1.0f}, {2, 0, 1.5f}}},
-        {"ratio 3 keeps all three", kChainSources, kChainTarget,
+        {"ratio 2 stops at 4 > 2 x 1.5",
+         kChainSources,
+         kChainTarget,
+         [](GraphParameters& p) { p.rejection_threshold = 1.5f; },
+         {{1, 0, 1.0f}, {2, 0, 1.5f}}},
+        {"ratio 3 keeps all three",
+         kChainSources,
+         kChainTarget,
          [](GraphParameters& p) {
              p.rejection_threshold = 1.5f;
              p.vertex_ratio = 3.0f;
          },
          {{1, 0, 1.0f}, {2, 0, 1.5f}, {0, 0, 4.0f}}},
-        {"knn 1 keeps the nearest", kChainSources, kChainTarget,
+        {"knn 1 keeps the nearest",
+         kChainSources,
+         kChainTarget,
          [](GraphParameters& p) {
              p.rejection_threshold = 1.5f;
              p.knn = 1;
          },
          {{1, 0, 1.0f}}},
-        {"ratio 0.5 refuses a nearest at distance 1", kChainSources, kChainTarget,
+        {"ratio 0.5 refuses a nearest at distance 1",
+         kChainSources,
+         kChainTarget,
          [](GraphParameters& p) {
              p.rejection_threshold = 1.5f;
              p.vertex_ratio = 0.5f;
          },
          {}},
-        {"ratio 0.5 keeps a nearest at distance 0 only", {{5, 0, 0}, {6, 0, 0}}, kChainTarget,
+        {"ratio 0.5 keeps a nearest at distance 0 only",
+         {{5, 0, 0}, {6, 0, 0}},
+         kChainTarget,
          [](GraphParameters& p) {
              p.knn = 2;
              p.vertex_ratio = 0.5f;
          },
          {{0, 0, 0.0f}}},
-        {"rejection equal to the nearest distance", kChainSources, kChainTarget,
-         [](GraphParameters& p) { p.rejection_threshold = 1.0f; }, {}},
-        {"rejection 0 even for an exact match", {{5, 0, 0}, {6, 0, 0}}, kChainTarget,
+        {"rejection equal to the nearest distance",
+         kChainSources,
+         kChainTarget,
+         [](GraphParameters& p) { p.rejection_threshold = 1.0f; },
+         {}},
+        {"rejection 0 even for an exact match",
+         {{5, 0, 0}, {6, 0, 0}},
+         kChainTarget,
          [](GraphParameters& p) {
              p.knn = 2;
              p.rejection_threshold = 0.0f;
          },
          {}},
-        {"mutual keeps two of three and ignores the ratio", kMutualSources, kMutualTargets,
+        {"mutual keeps two of three and ignores the ratio",
+         kMutualSources,
+         kMutualTargets,
          [](GraphParameters& p) {
              p.mutual_correspondences = true;
              p.knn = 2;
@@ -394,13 +412,17 @@ TEST_F(GraphGeneratorTest, FeatureMatchingRules) {
              p.vertex_ratio = 0.5f;
          },
          {{0, 0, 1.0f}, {1, 1, 2.25f}}},
-        {"the same descriptors by ratio", kMutualSources, kMutualTargets,
+        {"the same descriptors by ratio",
+         kMutualSources,
+         kMutualTargets,
          [](GraphParameters& p) {
              p.knn = 1;
              p.rejection_threshold = 10.0f;
          },
          {{0, 0, 1.0f}, {1, 1, 2.25f}, {1, 2, 4.0f}}},
-        {"mutual needs knn targets back", kChainSources, kChainTarget,
+        {"mutual needs knn targets back",
+         kChainSources,
+         kChainTarget,
          [](GraphParameters& p) {
              p.mutual_correspondences = true;
              p.knn = 2;
@@ -417,8 +439,8 @@ TEST_F(GraphGeneratorTest, FeatureMatchingRules) {
         const Features::Ptr sf = features(c.source);
         const Features::Ptr tf = features(c.target);
         pcl::CorrespondencesPtr vertices(new pcl::Correspondences);
-        const ugraph g = generator.generate(line(static_cast<int>(sf->size())), line(static_cast<int>(tf->size())),
-                                            sf, tf, vertices);
+        const ugraph g = generator.generate(line(static_cast<int>(sf->size())), line(static_cast<int>(tf->size())), sf,
+                                            tf, vertices);
         expectCandidates(*vertices, c.expected);
         EXPECT_EQ(g.number_of_vertices(), static_cast<int>(c.expected.size()));
         EXPECT_TRUE(messages(el::Level::Warning).empty() == !c.expected.empty());
@@ -645,10 +667,11 @@ TEST(GraphDetailTest, FailedGraphInitIsAnError) {
         EXPECT_STREQ(e.what(), "Could not allocate the correspondence graph for 3 vertices.");
     }
     const std::size_t too_many = static_cast<std::size_t>(std::numeric_limits<int>::max()) + 1;
-    EXPECT_THROW(vardok::graph_detail::initOrThrow(too_many, [&calls](int) {
-                     ++calls;
-                     return 0;
-                 }),
+    EXPECT_THROW(vardok::graph_detail::initOrThrow(too_many,
+                                                   [&calls](int) {
+                                                       ++calls;
+                                                       return 0;
+                                                   }),
                  std::runtime_error);
     EXPECT_EQ(calls, 1);
 }

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <easylogging++.h>
 #include <Eigen/Geometry>
+#include <easylogging++.h>
 
 #include "graph/common.h"
 #include "tests/support.h"
@@ -45,6 +45,7 @@ struct Probe : vardok::Registration<P, F, GraphT> {
     using Base::Base;
     using Base::graph;
     using Base::graph_params;
+    using Base::moved_from;
     using Base::source_cloud;
     using Base::source_cloud_resolution;
     using Base::source_features;
@@ -52,10 +53,9 @@ struct Probe : vardok::Registration<P, F, GraphT> {
     using Base::source_normals;
     using Base::target_cloud;
     using Base::target_cloud_resolution;
-    using Base::target_normals;
     using Base::target_features;
     using Base::target_keypoints;
-    using Base::moved_from;
+    using Base::target_normals;
     using Base::transformed_source_cloud;
     using Base::vertices;
 };
@@ -115,7 +115,8 @@ Eigen::MatrixXf six_points() {
 }
 
 Eigen::Affine3f known_motion() {
-    return Eigen::Translation3f(1.0f, 2.0f, 3.0f) * Eigen::AngleAxisf(0.5f, Eigen::Vector3f(0.2f, 0.3f, 1.0f).normalized());
+    return Eigen::Translation3f(1.0f, 2.0f, 3.0f) *
+           Eigen::AngleAxisf(0.5f, Eigen::Vector3f(0.2f, 0.3f, 1.0f).normalized());
 }
 
 Eigen::MatrixXf moved(const Eigen::MatrixXf& points, const Eigen::Affine3f& motion) {
@@ -301,11 +302,12 @@ TEST_F(RegistrationTest, SettersLogTheirCountAndTakeOnlyTheFirstColumns) {
     reg->setSourceFeatures(ones(7, 33));
     reg->setTargetFeatures(ones(8, 2));
 
-    EXPECT_EQ(messages("default", el::Level::Debug),
-              (std::vector<std::string>{"Source cloud set with 2 points.", "Target cloud set with 3 points.",
-                                        "Source normals set with 1 normals.", "Target normals set with 2 normals.",
-                                        "Source keypoints set with 5 points.", "Target keypoints set with 6 points.",
-                                        "Source features set with 7 features.", "Target features set with 8 features."}));
+    EXPECT_EQ(
+        messages("default", el::Level::Debug),
+        (std::vector<std::string>{"Source cloud set with 2 points.", "Target cloud set with 3 points.",
+                                  "Source normals set with 1 normals.", "Target normals set with 2 normals.",
+                                  "Source keypoints set with 5 points.", "Target keypoints set with 6 points.",
+                                  "Source features set with 7 features.", "Target features set with 8 features."}));
     for (const ElRecord& r : records) {
         EXPECT_NE(r.file.find("core/impl/Registration.hpp"), std::string::npos);
         EXPECT_NE(r.func.find("vardok::Registration<PointT, FeatureT, GraphT>::set"), std::string::npos) << r.func;
@@ -423,8 +425,8 @@ TEST_F(RegistrationTest, GettersBeforeComputeGiveEmptyMatricesAndTheLiveList) {
     EXPECT_EQ(reg->getCorrespondences().cols(), 2);
     EXPECT_EQ(reg->getInlierCorrespondences().rows(), 0);
     EXPECT_EQ(reg->getInlierCorrespondences().cols(), 2);
-    for (const Eigen::MatrixXf& m : {reg->getVertexQueryIndex(), reg->getVertexMatchIndex(), reg->getQueryIndex(),
-                                     reg->getMatchIndex()}) {
+    for (const Eigen::MatrixXf& m :
+         {reg->getVertexQueryIndex(), reg->getVertexMatchIndex(), reg->getQueryIndex(), reg->getMatchIndex()}) {
         EXPECT_EQ(m.rows(), 0);
         EXPECT_EQ(m.cols(), 1);
     }
@@ -440,7 +442,7 @@ TEST_F(RegistrationTest, GettersBeforeComputeGiveEmptyMatricesAndTheLiveList) {
     EXPECT_EQ(reg->getVertex(), live);
     const Eigen::MatrixXi pairs = reg->getCorrespondences();
     ASSERT_EQ(pairs.rows(), 36);
-    EXPECT_EQ(pairs(7, 0), 1);   // source-major: candidate 7 is (1, 1)
+    EXPECT_EQ(pairs(7, 0), 1);  // source-major: candidate 7 is (1, 1)
     EXPECT_EQ(pairs(7, 1), 1);
     EXPECT_EQ(reg->getVertexMatchIndex()(11, 0), 5.0f);
     EXPECT_EQ(reg->getVertexQueryIndex()(11, 0), 1.0f);
@@ -475,8 +477,8 @@ TEST_F(RegistrationTest, SmallRegistrationRecoversTheMotionAndReportsItsStages) 
 
     EXPECT_LT(rotation_error_degrees(best.getTransformation(), known_motion()), 0.01);
     EXPECT_LT(translation_error(best.getTransformation(), known_motion()), 1e-3);
-    EXPECT_EQ(best.getFitness(), 6);   // only the six true pairs lie within 0.05
-    EXPECT_EQ(best.getNumberCorrespondences(), 36);   // every candidate's target point has its source point near
+    EXPECT_EQ(best.getFitness(), 6);                 // only the six true pairs lie within 0.05
+    EXPECT_EQ(best.getNumberCorrespondences(), 36);  // every candidate's target point has its source point near
     V clique = best.getCliqueVertices();
     std::sort(clique.begin(), clique.end());
     // Three true pairs already fix the motion; a later, larger clique ties and the first stays.
@@ -499,9 +501,10 @@ TEST_F(RegistrationTest, SmallRegistrationRecoversTheMotionAndReportsItsStages) 
     EXPECT_TRUE(logged(el::Level::Debug, "Features not used. Using full clouds instead."));
     EXPECT_TRUE(logged(el::Level::Info, "Clique size obtained: 6"));
     const std::vector<std::string> info = messages("default", el::Level::Info);
-    EXPECT_EQ(std::count_if(info.begin(), info.end(),
-                            [](const std::string& m) { return m.rfind("Graph created with 36 vertices and ", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(info.begin(), info.end(),
+                      [](const std::string& m) { return m.rfind("Graph created with 36 vertices and ", 0) == 0; }),
+        1);
     const std::vector<std::string> scopes = timed_scopes();
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::compute()"), 1);
     EXPECT_EQ(std::count(scopes.begin(), scopes.end(), "Registration::computeGraph()"), 1);
@@ -560,8 +563,8 @@ TEST_F(RegistrationTest, StagesRefuseMissingInputs) {
     };
     const auto compute = [](Reg& r) { r.compute(); };
     const Case cases[] = {
-        {"Source and target clouds must be set before computing normals.",
-         [](Reg& r) { r.setTargetCloud(ones(3, 3)); }, compute},
+        {"Source and target clouds must be set before computing normals.", [](Reg& r) { r.setTargetCloud(ones(3, 3)); },
+         compute},
         {"Failed to compute normals for source or target clouds.",
          [](Reg& r) {
              r.setSourceCloud(ones(1, 3));
@@ -665,7 +668,8 @@ TEST_F(RegistrationTest, PresetFeaturesThatDoNotFitThePointsAreRefused) {
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), "Keypoints and features must have the same size.");
         }
-        EXPECT_TRUE(logged(el::Level::Debug, keypoints ? "Using pre-set keypoints." : "Keypoints not used. Using full clouds instead."));
+        EXPECT_TRUE(logged(el::Level::Debug,
+                           keypoints ? "Using pre-set keypoints." : "Keypoints not used. Using full clouds instead."));
         EXPECT_TRUE(logged(el::Level::Debug, "Using pre-set features."));
     }
 }
@@ -743,8 +747,8 @@ TEST_F(RegistrationTest, InliersFollowTheBestEvaluatedCliqueNotTheLastOne) {
     auto scripted = std::make_shared<ScriptedSolver<ugraph>>();
     Components with_script = parts;
     with_script.solver = scripted;
-    scripted->incumbents = {{0, 7, 14, 21}};          // true pairs: fitness 6
-    scripted->final_clique = {1, 6, 14, 21, 28};      // two swapped pairs: a worse estimate
+    scripted->incumbents = {{0, 7, 14, 21}};      // true pairs: fitness 6
+    scripted->final_clique = {1, 6, 14, 21, 28};  // two swapped pairs: a worse estimate
     auto reg = with_script.make();
     six_point_scene(*reg);
     const RegistrationResult best = reg->compute();
@@ -758,7 +762,7 @@ TEST_F(RegistrationTest, InliersFollowTheBestEvaluatedCliqueNotTheLastOne) {
 // destroyed object is never called.
 TEST_F(RegistrationTest, SharedSolverReportsToTheRunningObjectOnly) {
     auto first = parts.make();
-    auto second = parts.make();   // installed last
+    auto second = parts.make();  // installed last
     six_point_scene(*first);
     six_point_scene(*second);
 
@@ -945,8 +949,7 @@ TEST_F(EvaluationTest, ScoringIsTimedUnderTheMembersFullSignature) {
     const std::vector<std::string> lines = messages("performance", el::Level::Info);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("Performance checkpoint [INLIERS] for block [" + scope + "]", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("Performance checkpoint [CORRESPONDENCES] for block [" + scope + "]", 0), 0u)
-        << lines[1];
+    EXPECT_EQ(lines[1].rfind("Performance checkpoint [CORRESPONDENCES] for block [" + scope + "]", 0), 0u) << lines[1];
 }
 
 // The vertex-weighted instance runs the same pipeline; only its graph and scope name differ.
@@ -1010,7 +1013,8 @@ TEST_F(RegistrationTest, RegistersAMovedNoisyCopyEndToEnd) {
     std::mt19937 rng(5);
     const Eigen::MatrixXf source = bumpy_surface(n, step, rng);
     const Eigen::Affine3f motion = Eigen::Translation3f(0.3f, -0.2f, 0.5f) *
-                                   Eigen::AngleAxisf(static_cast<float>(M_PI / 6), Eigen::Vector3f(1, 2, 3).normalized());
+                                   Eigen::AngleAxisf(static_cast<float>(M_PI / 6),
+                                                     Eigen::Vector3f(1, 2, 3).normalized());
     Eigen::MatrixXf target = moved(source, motion);
     std::normal_distribution<float> noise(0.0f, 0.1f * step);
     for (Eigen::Index i = 0; i < target.rows(); ++i)
@@ -1023,7 +1027,7 @@ TEST_F(RegistrationTest, RegistersAMovedNoisyCopyEndToEnd) {
     reg->setTargetCloudResolution(2 * step);
     GraphParameters p;
     p.knn = 1;
-    p.rejection_threshold = 1e9f;   // FPFH bins are percentages: squared distances run into the thousands
+    p.rejection_threshold = 1e9f;  // FPFH bins are percentages: squared distances run into the thousands
     p.edge_threshold = 0.6f * step;
     set_params(*reg, p);
     const RegistrationResult best = reg->compute();
@@ -1128,7 +1132,7 @@ TEST_F(RegistrationTest, EvaluationThroughTheUnmovedIndexMatchesAMovedIndex) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     int ties = 0;
     for (const float threshold : {0.005f, 0.03f, 0.2f}) {
-        for (const float offset : {0.0f, 500.0f}) {   // far from the origin, rounding is coarser
+        for (const float offset : {0.0f, 500.0f}) {  // far from the origin, rounding is coarser
             SCOPED_TRACE(testing::Message() << "threshold " << threshold << ", offset " << offset);
             const int n = 1500;
             Eigen::MatrixXf source(n, 3);
@@ -1139,9 +1143,9 @@ TEST_F(RegistrationTest, EvaluationThroughTheUnmovedIndexMatchesAMovedIndex) {
                 source.row(i + 1) = source.row(i);
                 source(i + 1, 0) = std::nextafter(std::nextafter(source(i, 0), 1e9f), 1e9f);
             }
-            const Eigen::Affine3f motion =
-                Eigen::Translation3f(unit(rng), unit(rng), unit(rng)) *
-                Eigen::AngleAxisf(unit(rng) * 3.0f, Eigen::Vector3f(unit(rng), unit(rng), 1.0f).normalized());
+            const Eigen::Affine3f motion = Eigen::Translation3f(unit(rng), unit(rng), unit(rng)) *
+                                           Eigen::AngleAxisf(unit(rng) * 3.0f,
+                                                             Eigen::Vector3f(unit(rng), unit(rng), 1.0f).normalized());
             Eigen::MatrixXf target = moved(source, motion);
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < 3; ++j) target(i, j) += noise(rng);
@@ -1162,7 +1166,7 @@ TEST_F(RegistrationTest, EvaluationThroughTheUnmovedIndexMatchesAMovedIndex) {
                 for (int k = 0; k < 3 + trial; ++k) clique.push_back(trial % 2 == 0 ? 2 * point(rng) : candidate(rng));
                 reg->evalClique(clique);
                 const RegistrationResult unmoved = reg->getRegistrationResults().back();
-                reg->moved_from.reset();   // forces an index over the moved points
+                reg->moved_from.reset();  // forces an index over the moved points
                 const RegistrationResult direct = reg->getRegistrationResultAndCorrespondences();
                 EXPECT_EQ(unmoved.getFitness(), direct.getFitness());
                 EXPECT_EQ(unmoved.getNumberCorrespondences(), direct.getNumberCorrespondences());

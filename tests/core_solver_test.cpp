@@ -42,16 +42,13 @@ UG fixture_graph() {
     const V four = {0, 1, 2, 4};
     for (std::size_t i = 0; i < four.size(); ++i)
         for (std::size_t j = i + 1; j < four.size(); ++j) edges.push_back({four[i], four[j]});
-    for (auto e : Edges{{4, 5}, {5, 7}, {7, 9}, {9, 3}, {2, 6}, {0, 11}, {1, 5}})
-        edges.push_back(e);
+    for (auto e : Edges{{4, 5}, {5, 7}, {7, 9}, {9, 3}, {2, 6}, {0, 11}, {1, 5}}) edges.push_back(e);
     return graph_of(12, edges);
 }
 
 std::string temp_path(const std::string& name) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return (std::filesystem::temp_directory_path() /
-            (std::string("vardok_") + info->name() + "_" + name))
-        .string();
+    return (std::filesystem::temp_directory_path() / (std::string("vardok_") + info->name() + "_" + name)).string();
 }
 
 std::vector<std::string> file_lines(const std::string& path) {
@@ -77,9 +74,9 @@ TEST(PrepareCliqueParameters, MapsTheUserNumbersAndFixesTheRest) {
         int no_amts, alg;
     };
     const Case cases[] = {
-        {0, 0, 2, clqo::NONE, 1, 1007},    {1, 0, 2, clqo::MIN_WIDTH, 1, 1007}, {2, 0, 2, clqo::RLF, 1, 1007},
-        {3, 0, 2, clqo::AUTO, 1, 1007},    {4, 0, 2, clqo::MAX_DEG, 1, 1007},   {0, 1, 2, clqo::NONE, 0, 1007},
-        {0, 0, 1, clqo::NONE, 1, 1000},    {0, 0, 3, clqo::NONE, 1, 1008},
+        {0, 0, 2, clqo::NONE, 1, 1007}, {1, 0, 2, clqo::MIN_WIDTH, 1, 1007}, {2, 0, 2, clqo::RLF, 1, 1007},
+        {3, 0, 2, clqo::AUTO, 1, 1007}, {4, 0, 2, clqo::MAX_DEG, 1, 1007},   {0, 1, 2, clqo::NONE, 0, 1007},
+        {0, 0, 1, clqo::NONE, 1, 1000}, {0, 0, 3, clqo::NONE, 1, 1008},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "ordering " << c.ordering << " amts " << c.amts << " algorithm "
@@ -170,10 +167,10 @@ TEST(DefaultCliqueSolver, DefaultsRunVariant1007AndFindAMaximumClique) {
     EXPECT_EQ(status, vardok::Success);
     EXPECT_EQ(solver.clique.size(), 5u);
     EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
-    for (const char* line : {"ending setup specific...-CliqueXRD<Graph_t, MAXNC>::set_up()", "SETUP FINISHED",
-                             "RUNNING CLQ",
-                             "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND",
-                             "time of last incumbent: "})
+    for (const char* line :
+         {"ending setup specific...-CliqueXRD<Graph_t, MAXNC>::set_up()", "SETUP FINISHED", "RUNNING CLQ",
+          "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND",
+          "time of last incumbent: "})
         EXPECT_NE(out.find(line), std::string::npos) << line;
     // Without verbose there is neither the parameter block nor the closing report.
     EXPECT_EQ(out.find("starting the clique solver"), std::string::npos);
@@ -221,10 +218,10 @@ TEST(DefaultCliqueSolver, AppendsOneStatisticsLinePerSolve) {
     for (const std::string& line : lines) {
         const std::vector<std::string> f = fields(line);
         ASSERT_GT(f.size(), 18u);
-        EXPECT_EQ(f[1], "12");   // N
-        EXPECT_EQ(f[2], "23");   // M
-        EXPECT_EQ(f[12], "5");   // w
-        EXPECT_EQ(f[18], "0");   // time-out flag
+        EXPECT_EQ(f[1], "12");  // N
+        EXPECT_EQ(f[2], "23");  // M
+        EXPECT_EQ(f[12], "5");  // w
+        EXPECT_EQ(f[18], "0");  // time-out flag
     }
     std::remove(path.c_str());
 }
@@ -265,8 +262,9 @@ TEST(DefaultCliqueSolver, NanTimeLimitsAreRefusedAndInfinityMeansNoLimit) {
             solver.solve(fixture_graph());
             ADD_FAILURE() << "a NaN limit was accepted";
         } catch (const std::invalid_argument& e) {
-            EXPECT_STREQ(e.what(), heuristic ? "time_limit_heur must be a number of seconds (inf for no limit), got nan."
-                                             : "time_limit must be a number of seconds (inf for no limit), got nan.");
+            EXPECT_STREQ(e.what(), heuristic
+                                       ? "time_limit_heur must be a number of seconds (inf for no limit), got nan."
+                                       : "time_limit must be a number of seconds (inf for no limit), got nan.");
         }
         EXPECT_TRUE(solver.clique.empty());
     }
@@ -295,8 +293,10 @@ TEST(DefaultCliqueSolver, SearchNeedingMoreMemoryThanAvailableIsRefusedBeforeSet
         double available;
         int ordering;
         bool searched;
-    } cases[] = {{(in_place + reordered) / 2, 0, true},  {(in_place + reordered) / 2, 1, false},
-                 {(reordered + rlf) / 2, 1, true},        {(reordered + rlf) / 2, 2, false},
+    } cases[] = {{(in_place + reordered) / 2, 0, true},
+                 {(in_place + reordered) / 2, 1, false},
+                 {(reordered + rlf) / 2, 1, true},
+                 {(reordered + rlf) / 2, 2, false},
                  {(reordered + rlf) / 2, 3, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "ordering " << c.ordering << " available " << c.available);
@@ -367,8 +367,8 @@ TEST(DefaultCliqueSolver, AlgorithmsOneAndThreeFindTheMaximumClique) {
         ASSERT_EQ(reference.solve(g), vardok::Success);
         for (int algorithm : {1, 3})
             for (int ordering : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " algorithm " << algorithm << " ordering "
-                                                << ordering);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " algorithm " << algorithm << " ordering " << ordering);
                 DefaultCliqueSolver<UG> solver;
                 solver.clique_params.algorithm = algorithm;
                 solver.clique_params.ordering = ordering;
@@ -454,7 +454,7 @@ TEST(DefaultCliqueSolver, GraphWithoutVerticesFailsWithoutEndingTheProcess) {
 }
 
 TEST(DefaultCliqueSolver, TimeLimitGivesStatusOneWithTheBestCliqueSoFar) {
-    const UG g = random_graph(200, 0.5, 3);   // thousands of steps; the limit is tested every 100
+    const UG g = random_graph(200, 0.5, 3);  // thousands of steps; the limit is tested every 100
     const std::string path = temp_path("timeout.log");
     std::remove(path.c_str());
     DefaultCliqueSolver<UG> solver;

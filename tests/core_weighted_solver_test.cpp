@@ -54,7 +54,8 @@ TEST(WeightedCliqueSolver, EveryAlgorithmOrderingAndTabuSettingFindsTheHeaviestC
     for (int algorithm = 1; algorithm <= 4; ++algorithm)
         for (int ordering = 0; ordering <= 3; ++ordering)
             for (int amts = 0; amts <= 1; ++amts) {
-                SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " ordering " << ordering << " amts " << amts);
+                SCOPED_TRACE(testing::Message()
+                             << "algorithm " << algorithm << " ordering " << ordering << " amts " << amts);
                 WeightedCliqueSolver<GW> solver;
                 solver.clique_params.algorithm = algorithm;
                 solver.clique_params.ordering = ordering;
@@ -69,7 +70,7 @@ TEST(WeightedCliqueSolver, EveryAlgorithmOrderingAndTabuSettingFindsTheHeaviestC
                 std::vector<int> clique = solver.clique;
                 std::sort(clique.begin(), clique.end());
                 EXPECT_EQ(clique, (std::vector<int>{3, 4, 5}));
-                EXPECT_EQ(last, solver.clique);   // the final call carries the answer
+                EXPECT_EQ(last, solver.clique);  // the final call carries the answer
                 EXPECT_EQ(all_info_CLQW.omega, 15);
             }
 }
@@ -125,9 +126,9 @@ TEST(WeightedCliqueSolver, VerboseReportAndStatisticsLineCarryTheBestWeight) {
     const std::vector<std::string> f = fields(lines[0]);
     ASSERT_GE(f.size(), 22u);
     EXPECT_EQ(f[0], "two triangles");
-    EXPECT_EQ(f[5], "2");     // ALG as the user gave it
-    EXPECT_EQ(f[14], "15");   // omega
-    EXPECT_EQ(f[15], "3");    // vertices of the clique
+    EXPECT_EQ(f[5], "2");    // ALG as the user gave it
+    EXPECT_EQ(f[14], "15");  // omega
+    EXPECT_EQ(f[15], "3");   // vertices of the clique
 }
 
 TEST(WeightedCliqueSolver, CallerGraphKeepsItsNumbering) {
@@ -163,8 +164,7 @@ TEST(WeightedCliqueSolver, GuardsBeforeTheSearch) {
         EXPECT_TRUE(log.has("graph with no vertices, nothing to search-WeightedCliqueSolver::solve()"));
     }
     {
-        com::set_available_memory_for_testing(
-            vardok::solver_detail::weightedSearchMemoryBytes(g, clqo::NONE) / 2);
+        com::set_available_memory_for_testing(vardok::solver_detail::weightedSearchMemoryBytes(g, clqo::NONE) / 2);
         WeightedCliqueSolver<GW> solver;
         LogThreshold quiet;
         try {
@@ -193,7 +193,7 @@ TEST(WeightedCliqueSolver, TimeLimitGivesStatusOneWithTheBestCliqueSoFar) {
         solver.clique_params.time_limit = 0.0f;
         LogThreshold quiet;
         const vardok::ReturnType status = solver.solve(g);
-        if (status == vardok::Success) continue;   // solved within its first 100 steps
+        if (status == vardok::Success) continue;  // solved within its first 100 steps
         EXPECT_EQ(status, vardok::TimeOut);
         EXPECT_TRUE(qfunc::is_clique(g, solver.clique));
     }

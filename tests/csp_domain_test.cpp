@@ -38,7 +38,7 @@ TEST(CspDomain, WorkedExampleGivesRangesAndCover) {
     EXPECT_EQ(pairs(r), (Pairs{{0, 1}, {0, 1}, {2, 2}, {3, 5}, {3, 5}, {3, 5}}));
 
     Cover c;
-    c.unit_values = {9};   // a cover is rebuilt from nothing
+    c.unit_values = {9};  // a cover is rebuilt from nothing
     EXPECT_EQ(cfunc::domain_2_cover(dom, c), 0);
     EXPECT_EQ(c.value_sets, (std::vector<V>{{0, 1}, {3, 4, 5}}));
     EXPECT_EQ(c.unit_values, (V{2}));
@@ -77,8 +77,9 @@ TEST(CspDomain, PartitionsAndSizeListsBecomeDomains) {
         dom = {2, 2};
         EXPECT_EQ(cfunc::update_domain({{}, {0, 1}, {2}}, dom), -1);
         EXPECT_EQ(dom, (V{2, 2}));
-        EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                                   "bizarre different sizes of domain and iset_part- cfunc::update_domain_info()"}));
+        EXPECT_EQ(
+            log.lines(),
+            (std::vector<std::string>{"bizarre different sizes of domain and iset_part- cfunc::update_domain_info()"}));
     }
 
     EXPECT_EQ(cfunc::part2domain({2, 1}, dom), 3);
@@ -161,7 +162,7 @@ TEST(CspDomain, SeededRangesCoversAndUpdatesFollowTheVariables) {
         std::mt19937 gen(seed);
         const int k = 1 + static_cast<int>(gen() % 8);
         V dom = {k};
-        V owner;   // owner[v] = variable (from 1) of value v
+        V owner;  // owner[v] = variable (from 1) of value v
         std::vector<std::pair<int, int>> span(static_cast<std::size_t>(k) + 1);
         for (int m = 1; m <= k; ++m) {
             const int s = static_cast<int>(gen() % 6);
@@ -240,7 +241,10 @@ TEST(CspDomain, RangesRefuseDomainsTheyCannotHold) {
         const char* line;
     };
     const std::vector<Case> cases = {
-        {"sizes add up to 4 > 3", 3, {2, 2, 2}, "domain sizes add up to 4, more than the 3 values-cfunc::domain_2_range"},
+        {"sizes add up to 4 > 3",
+         3,
+         {2, 2, 2},
+         "domain sizes add up to 4, more than the 3 values-cfunc::domain_2_range"},
         {"negative size", 6, {3, 2, -1, 3}, "negative size -1 of variable 2-cfunc::domain_2_range"},
         {"negative value count", -1, {0}, "negative number of values -1-cfunc::domain_2_range"},
     };
@@ -284,7 +288,11 @@ TEST(CspDomain, CoverFailuresAreReturned) {
         {"negative size: 3 values listed, sum 2", false, {}, {2, 3, -1}, {values_line, "nV cover: 3 n_var: 2"}},
         {"no variable count", false, {}, {}, {"empty domain, no variable count-cfunc::domain_2_cover"}},
         {"value 7 of S lies beyond the domain", true, {0, 1, 7}, {2, 2, 1}, {values_line, "nV cover: 2 n_var: 3"}},
-        {"negative size in the subset form", true, {0}, {2, 1, -1}, {"negative size -1 of variable 2-cfunc::domain_2_cover"}},
+        {"negative size in the subset form",
+         true,
+         {0},
+         {2, 1, -1},
+         {"negative size -1 of variable 2-cfunc::domain_2_cover"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +322,7 @@ TEST(CspDomain, UpdateOverSubsetReportsLostVariablesAndRefusesBadInput) {
     EXPECT_EQ(cfunc::update_domain(g, bitset_of(6, {1, 2, 4}), r, d), 0);
     EXPECT_EQ(d, (V{3, 1, 1, 1}));
     d = dom;
-    EXPECT_EQ(cfunc::update_domain(g, bitset_of(6, {0, 3, 5}), r, d), 1);   // variable 2 has lost value 2
+    EXPECT_EQ(cfunc::update_domain(g, bitset_of(6, {0, 3, 5}), r, d), 1);  // variable 2 has lost value 2
     EXPECT_EQ(d, (V{3, 1, 2}));
 
     const std::string error = "error during update domain, exiting...-cfunc::update_domain";
@@ -355,18 +363,30 @@ TEST(CspDomain, PrintedBlocks) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"domain", [](std::ostringstream& o, const Ranges&) -> std::ostream& { return cfunc::print_domain({3, 2, 1, 3}, o); },
+        {"domain",
+         [](std::ostringstream& o, const Ranges&) -> std::ostream& {
+             return cfunc::print_domain({3, 2, 1, 3}, o);
+         },
          "------csp variable domains--------\n3 2 1 3  [4]\n" + d35 + "\n"},
         {"ranges", [](std::ostringstream& o, const Ranges& r) -> std::ostream& { return cfunc::print_range(r, o); },
          "------csp ranges --------\n[0,1][0,1][2,2]" + d35 + "\n"},
         {"no ranges", [](std::ostringstream& o, const Ranges&) -> std::ostream& { return cfunc::print_range({}, o); },
          "------csp ranges --------\n" + d35 + "\n"},
-        {"o2n", [](std::ostringstream& o, const Ranges&) -> std::ostream& { return cfunc::print_ordering({2, 0, 1}, o, true); },
+        {"o2n",
+         [](std::ostringstream& o, const Ranges&) -> std::ostream& {
+             return cfunc::print_ordering({2, 0, 1}, o, true);
+         },
          "------csp o2n ordering --------\n2 0 1  [3]\n" + d35 + "\n"},
         // 0 stands at index 1, 1 at index 2, 2 at index 0.
-        {"n2o", [](std::ostringstream& o, const Ranges&) -> std::ostream& { return cfunc::print_ordering({2, 0, 1}, o, false); },
+        {"n2o",
+         [](std::ostringstream& o, const Ranges&) -> std::ostream& {
+             return cfunc::print_ordering({2, 0, 1}, o, false);
+         },
          "------csp n2o ordering --------\n1 2 0  [3]\n" + d35 + "\n"},
-        {"pegged", [](std::ostringstream& o, const Ranges&) -> std::ostream& { return cfunc::print_pegged_val({4, 7}, o); },
+        {"pegged",
+         [](std::ostringstream& o, const Ranges&) -> std::ostream& {
+             return cfunc::print_pegged_val({4, 7}, o);
+         },
          "------csp pegged values--------\n4 7  [2]\n" + d31 + "\n"},
     };
     for (const auto& c : cases) {

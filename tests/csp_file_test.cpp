@@ -73,7 +73,7 @@ TEST(CspFile, ReaderOnWellFormedAndDamagedFiles) {
     Watchdog watchdog;
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    const std::string pad_to_254 = std::string(254 - 4, ' ');   // "v 1 " + blanks = 254 characters
+    const std::string pad_to_254 = std::string(254 - 4, ' ');  // "v 1 " + blanks = 254 characters
     struct Case {
         const char* name;
         std::string text;
@@ -96,8 +96,10 @@ TEST(CspFile, ReaderOnWellFormedAndDamagedFiles) {
         {"v without its size", "x 2\nv 1 3\nv 2\n", {}, {PROTOCOL_LINE}},
         {"v alone", "x 1\nv\n", {}, {PROTOCOL_LINE}},
         {"long comment", "c " + std::string(400, 'z') + "\nx 1\nv 1 2\n", {1, 2}, {}},
-        {"long v line read to its 254th character", "x 1\nv 1 " + pad_to_254.substr(1) + "7" + std::string(300, ' ') + "\n",
-         {1, 7}, {}},
+        {"long v line read to its 254th character",
+         "x 1\nv 1 " + pad_to_254.substr(1) + "7" + std::string(300, ' ') + "\n",
+         {1, 7},
+         {}},
         {"size at the 255th character is cut off", "x 1\nv 1 " + pad_to_254 + "7\n", {}, {PROTOCOL_LINE}},
         {"long line without any line end", "x 1\nv 1 2\nc" + std::string(100000, 'q'), {1, 2}, {}},
     };
@@ -139,7 +141,7 @@ TEST(CspFile, ReaderRefusesAReadOnlyFile) {
     EXPECT_EXIT(
         {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
-            if (!std::ifstream(path).is_open()) std::_Exit(4);   // readable, so only writing fails
+            if (!std::ifstream(path).is_open()) std::_Exit(4);  // readable, so only writing fails
             LogCapture log;
             const bool refused = cfunc::read_variable_info(path).empty() && log.lines() == Lines{expected};
             std::_Exit(refused ? 0 : 5);

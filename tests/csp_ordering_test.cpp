@@ -32,7 +32,7 @@ TEST(CspOrdering, WorkedExamples) {
 
     V order = {9}, new_dom;
     EXPECT_EQ(cfunc::sort_partition(g, order, new_dom, DEGREE_DOWN, 0, dom), 0);
-    EXPECT_EQ(order, (V{2, 3, 1, 0}));   // positions of 0..3 in 3, 2, 0, 1
+    EXPECT_EQ(order, (V{2, 3, 1, 0}));  // positions of 0..3 in 3, 2, 0, 1
     EXPECT_EQ(new_dom, (V{2, 2, 2}));
 
     // Pegging 2: groups 3 and 0, 1; then 2 is appended and the list reversed.
@@ -44,14 +44,14 @@ TEST(CspOrdering, WorkedExamples) {
     EXPECT_EQ(cfunc::sort_partition(g, order, new_dom, L, dom, V{2}), 0);
     EXPECT_EQ(order, (V{2, 1, 0, 3}));
     EXPECT_EQ(new_dom, (V{2, 1, 2}));
-    EXPECT_EQ(L, (V{-1, -1, 2, -1}));   // the pegged entry keeps its value
+    EXPECT_EQ(L, (V{-1, -1, 2, -1}));  // the pegged entry keeps its value
 
     // Entries already -1 are skipped; a variable whose values are all pegged has no group.
     L = {-1, 1, 0, 3, 2};
     UG five = graph_of(5, {});
     EXPECT_EQ(cfunc::sort_partition(five, order, new_dom, L, V{3, 2, 2, 1}, V{4}), 0);
     EXPECT_EQ(new_dom, (V{3, 2, 2}));
-    EXPECT_EQ(order, (V{4, 2, 3, 0, 1}));   // 1, 0, 3, 2 then 4, reversed
+    EXPECT_EQ(order, (V{4, 2, 3, 0, 1}));  // 1, 0, 3, 2 then 4, reversed
 }
 
 // Each group holds the values of one variable in the order's order, and the groups come in the
@@ -141,16 +141,36 @@ TEST(CspOrdering, InconsistentOrderingsAreReported) {
         {"negative size", 1, DEGREE_DOWN, {}, {3, 2, -1, 3}, {}, {iset_no}},
         {"negative size, list form", 3, 0, {0, 1, 2, 3}, {2, 6, -2}, {}, {iset_no}},
         // An unknown algorithm gives no vertex list, hence no group.
-        {"no list", 1, 99, {}, {2, 2, 2}, {},
+        {"no list",
+         1,
+         99,
+         {},
+         {2, 2, 2},
+         {},
          {" GraphFastRootSort<Graph_t>::new_order-bizarre algorithm",
           "bizarre new domain size, exiting...--InitCSP_RLF<Graph_t>::compute_NEW_ordering"}},
-        {"5 values for 4 vertices", 1, DEGREE_DOWN, {}, {2, 2, 3}, {},
+        {"5 values for 4 vertices",
+         1,
+         DEGREE_DOWN,
+         {},
+         {2, 2, 3},
+         {},
          {"bizarre new domain values, exiting...--InitCSP_RLF<Graph_t>::compute_NEW_ordering"}},
-        {"5 values for 4 vertices, pegged form", 2, DEGREE_DOWN, {}, {2, 2, 3}, {},
+        {"5 values for 4 vertices, pegged form",
+         2,
+         DEGREE_DOWN,
+         {},
+         {2, 2, 3},
+         {},
          {"bizarre ordering (taking into account pegged values), exiting...-cfunc::sort_partition",
           "nVal new ordering:4 expected:5"}},
         // A pegged value listed twice passes the count but makes the list one too long.
-        {"pegged twice", 3, 0, {0, 1, 2, 3}, {1, 5}, {0, 0},
+        {"pegged twice",
+         3,
+         0,
+         {0, 1, 2, 3},
+         {1, 5},
+         {0, 0},
          {"bizarre ordering exiting...--InitCSP_RLF<Graph_t>::compute_NEW_ordering", "ordering size: 5 NB_VAL:4"}},
     };
     for (const auto& c : cases) {
@@ -177,12 +197,27 @@ TEST(CspOrdering, InputOutsideTheGraphIsRefused) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"3 values for 4 vertices", {0, 1, 2, 3}, {2, 2, 1}, {},
+        {"3 values for 4 vertices",
+         {0, 1, 2, 3},
+         {2, 2, 1},
+         {},
          "domain sizes add up to 3, fewer than the 4 vertices of the graph-cfunc::sort_partition"},
         {"empty domain", {0, 1, 2, 3}, {}, {}, "empty domain, no variable count-cfunc::sort_partition"},
-        {"vertex 4", {0, 1, 4, 3}, {2, 2, 2}, {}, "vertex 4 of the ordering is not one of the 4 vertices of the graph-cfunc::sort_partition"},
-        {"vertex -2", {0, -2, 2, 3}, {2, 2, 2}, {}, "vertex -2 of the ordering is not one of the 4 vertices of the graph-cfunc::sort_partition"},
-        {"pegged 7", {0, 1, 2, 3}, {2, 2, 2}, {7}, "pegged value 7 is not one of the 4 vertices of the graph-cfunc::sort_partition"},
+        {"vertex 4",
+         {0, 1, 4, 3},
+         {2, 2, 2},
+         {},
+         "vertex 4 of the ordering is not one of the 4 vertices of the graph-cfunc::sort_partition"},
+        {"vertex -2",
+         {0, -2, 2, 3},
+         {2, 2, 2},
+         {},
+         "vertex -2 of the ordering is not one of the 4 vertices of the graph-cfunc::sort_partition"},
+        {"pegged 7",
+         {0, 1, 2, 3},
+         {2, 2, 2},
+         {7},
+         "pegged value 7 is not one of the 4 vertices of the graph-cfunc::sort_partition"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,10 +235,9 @@ TEST(CspOrdering, InputOutsideTheGraphIsRefused) {
     LogCapture log;
     EXPECT_EQ(cfunc::sort_partition(g, order, new_dom, DEGREE_DOWN, 0, V{1, 3}), -1);
     EXPECT_EQ(cfunc::sort_partition(g, order, new_dom, DEGREE_DOWN, 0, V{1, 4}, V{4}), -1);
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{
-                  "domain sizes add up to 3, fewer than the 4 vertices of the graph-cfunc::sort_partition",
-                  "pegged value 4 is not one of the 4 vertices of the graph-cfunc::sort_partition"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "domain sizes add up to 3, fewer than the 4 vertices of the graph-cfunc::sort_partition",
+                               "pegged value 4 is not one of the 4 vertices of the graph-cfunc::sort_partition"}));
 }
 
 }  // namespace

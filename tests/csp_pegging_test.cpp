@@ -135,8 +135,8 @@ int ref_fixing(const UG& g, Set& S, V& dom, const Ranges& r, int& fixed, V& pegg
 // them per variable (0 for a variable left without one).
 struct Problem {
     UG g;
-    V full;   // domain of all values
-    V dom;    // domain of S
+    V full;  // domain of all values
+    V dom;   // domain of S
     Ranges r;
     BBIntrin S;
 };
@@ -229,9 +229,9 @@ TEST(CspPegging, OutcomesOfSmallProblems) {
         int n;
         Edges edges;
         V dom;
-        int pegging;   // arc_consistent_pegging
-        int fixing;    // arc_consistent_pegging_and_fixing
-        V pegged;      // by the fixing loop
+        int pegging;  // arc_consistent_pegging
+        int fixing;   // arc_consistent_pegging_and_fixing
+        V pegged;     // by the fixing loop
         V fixed_values;
     };
     const std::vector<Case> cases = {
@@ -371,7 +371,7 @@ TEST(CspPegging, EmptySetEndsEveryLoop) {
     V pegged;
     EXPECT_EQ(cfunc::pegg_isets_direct(g, S, r, pegged), 0);
     EXPECT_EQ(cfunc::pegg_isets_reverse(g, S, r, pegged), 0);
-    EXPECT_EQ(cfunc::arc_consistent_pegging(g, S, {2, 2, 2}, r, pegged), 1);   // 0 sets < 2 variables
+    EXPECT_EQ(cfunc::arc_consistent_pegging(g, S, {2, 2, 2}, r, pegged), 1);  // 0 sets < 2 variables
     EXPECT_EQ(cfunc::arc_consistent_pegging_direct(g, S, {0}, r, pegged), 0);
     EXPECT_EQ(cfunc::arc_consistent_pegging_reverse(g, S, {}, r, pegged), 0);
     V dom = {2, 2, 2};
@@ -397,8 +397,8 @@ TEST(CspPegging, InputThatDoesNotDescribeTheSetIsRefused) {
         BBIntrin S;
         const Ranges* ranges;
         V dom;
-        std::string pass_line;    // the direct pass's refusal ("" when the pass runs)
-        std::string loop_line;    // the fixing loop's refusal
+        std::string pass_line;  // the direct pass's refusal ("" when the pass runs)
+        std::string loop_line;  // the fixing loop's refusal
     };
     const std::vector<Case> cases = {
         {"value 100 is no vertex", bitset_of(128, {0, 3, 100}), &r, dom,

@@ -43,7 +43,7 @@ private:
     std::mutex mutex_;
     std::condition_variable done_cv_;
     bool done_ = false;
-    std::thread thread_;   // last: started once the members it reads exist
+    std::thread thread_;  // last: started once the members it reads exist
 };
 
 /// A fresh folder under the system's temporary folder, removed with everything in it.

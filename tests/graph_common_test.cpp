@@ -40,7 +40,7 @@ TEST(StackTest, InitReplacesArrayAndEmpties) {
 
     s.init(3);
     s.items[s.top++] = 4;
-    s.init(10);   // the first array is freed (the sanitizer build checks for leaks)
+    s.init(10);  // the first array is freed (the sanitizer build checks for leaks)
     EXPECT_EQ(s.top, 0);
     for (int i = 0; i < 10; ++i) s.items[s.top++] = i;
     EXPECT_EQ(s.top, 10);
@@ -117,13 +117,14 @@ TEST(MyArrayTest, CopiesAreDeep) {
 }
 
 TEST(PrintVectorTest, Formats) {
-    struct Case { std::vector<int> v; bool end_line; std::string expected; };
+    struct Case {
+        std::vector<int> v;
+        bool end_line;
+        std::string expected;
+    };
     const Case cases[] = {
-        {{3, 7}, false, "3 7  [2]"},
-        {{3, 7}, true, "3 7  [2]\n"},
-        {{}, false, " [0]"},
-        {{}, true, " [0]\n"},
-        {{-1}, false, "-1  [1]"},
+        {{3, 7}, false, "3 7  [2]"}, {{3, 7}, true, "3 7  [2]\n"}, {{}, false, " [0]"},
+        {{}, true, " [0]\n"},        {{-1}, false, "-1  [1]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

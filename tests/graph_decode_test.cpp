@@ -53,7 +53,7 @@ TEST(DecodeReverseInPlace, EntryOutsideTheListThrowsAndKeepsIt) {
 
 TEST(DecodeList, MapsBackNewestOrderingFirst) {
     Decode d;
-    EXPECT_EQ(d.decode_list({4, 0, 7}), (V{4, 0, 7}));   // nothing stored: unchanged
+    EXPECT_EQ(d.decode_list({4, 0, 7}), (V{4, 0, 7}));  // nothing stored: unchanged
 
     d.add_ordering({2, 0, 1});
     EXPECT_EQ(d.decode_list({0, 2}), (V{2, 1}));
@@ -80,7 +80,7 @@ TEST(DecodeList, DecodeWritesTheSameIntoAFreshOut) {
     d.decode({0, 2, 1}, out);
     EXPECT_EQ(out, d.decode_list({0, 2, 1}));
 
-    V same{0, 2};   // in and out may be one vector
+    V same{0, 2};  // in and out may be one vector
     d.decode(same, same);
     EXPECT_EQ(same, (V{0, 2}));
 }
@@ -144,9 +144,9 @@ TEST(GraphMapBuild, OrderingsThatDoNotCorrespondAreRefused) {
     LogCapture log;
     EXPECT_EQ(m.build_mapping(l, r, "L", "R"), -1);
     EXPECT_NE(log.text().find("bizarre ordering"), std::string::npos);
-    EXPECT_TRUE(m.order_l.empty());   // orderings stored only on success
+    EXPECT_TRUE(m.order_l.empty());  // orderings stored only on success
     EXPECT_TRUE(m.order_r.empty());
-    EXPECT_EQ(m.name_l, "L");         // maps and names stay as computed
+    EXPECT_EQ(m.name_l, "L");  // maps and names stay as computed
 }
 
 // Orderings of different sizes used to read past the shorter one.
@@ -155,8 +155,8 @@ TEST(GraphMapBuild, OrderingsOfDifferentSizesAreRefusedUntouched) {
     V l{1, 0}, r{0, 1};
     ASSERT_EQ(m.build_mapping(l, r, "L", "R"), 0);
 
-    for (const auto& sizes : {std::pair<V, V>{{0, 1, 2}, {1, 0}}, std::pair<V, V>{{0}, {0, 1, 2}},
-                              std::pair<V, V>{{}, {0}}}) {
+    for (const auto& sizes :
+         {std::pair<V, V>{{0, 1, 2}, {1, 0}}, std::pair<V, V>{{0}, {0, 1, 2}}, std::pair<V, V>{{}, {0}}}) {
         V a = sizes.first, b = sizes.second;
         SCOPED_TRACE(::testing::PrintToString(a) + " " + ::testing::PrintToString(b));
         LogCapture log;
@@ -186,7 +186,7 @@ TEST(GraphMapL2R, SetsTheRightNumbersOfTheSet) {
     from.set_bit(3);
     to.set_bit(5);
 
-    m.map_l2r(from, to, false);   // images 9 and 6 join the 5 already there
+    m.map_l2r(from, to, false);  // images 9 and 6 join the 5 already there
     EXPECT_TRUE(to.is_bit_set(9));
     EXPECT_TRUE(to.is_bit_set(6));
     EXPECT_TRUE(to.is_bit_set(5));
@@ -195,7 +195,7 @@ TEST(GraphMapL2R, SetsTheRightNumbersOfTheSet) {
     m.map_l2r(from, to, true);
     EXPECT_FALSE(to.is_bit_set(5));
     EXPECT_EQ(to.popcn64(), 2);
-    EXPECT_EQ(from.popcn64(), 2);   // the scan is not destructive
+    EXPECT_EQ(from.popcn64(), 2);  // the scan is not destructive
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ TEST(GraphInit, NegativeSizeFailsAndLeavesNoVertices) {
     UG g = graph_of<UG>(5, {{0, 1}});
     testing::internal::CaptureStdout();
     EXPECT_EQ(g.init(-1), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), RED + "memory for graph not allocated-Graph<T>::init" + RESET + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              RED + "memory for graph not allocated-Graph<T>::init" + RESET + "\n");
     EXPECT_EQ(g.number_of_vertices(), 0);
     EXPECT_EQ(g.number_of_blocks(), 0);
     EXPECT_EQ(g.number_of_edges(false), 0u);
@@ -75,7 +76,8 @@ TEST(GraphInit, SizeBeyondThePhysicalMemoryFails) {
     UG g = graph_of<UG>(5, {{0, 1}});
     testing::internal::CaptureStdout();
     EXPECT_EQ(g.init(std::numeric_limits<int>::max()), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), RED + "memory for graph not allocated-Graph<T>::init" + RESET + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              RED + "memory for graph not allocated-Graph<T>::init" + RESET + "\n");
     EXPECT_EQ(g.number_of_vertices(), 0);
 }
 
@@ -237,16 +239,16 @@ TEST(GraphEdgeCounts, MatchBruteForceAcrossBlocks) {
 // past either the set's blocks or the graph's rows.
 TEST(GraphEdgeCounts, SetOfOtherSizeIsClipped) {
     UG g = graph_of<UG>(130, {{0, 1}, {1, 63}, {63, 64}, {64, 129}});
-    const BBIntrin small = bitset_of(64, {0, 1, 63});   // one block against three
+    const BBIntrin small = bitset_of(64, {0, 1, 63});  // one block against three
     EXPECT_EQ(g.number_of_edges_in(small), 2u);
     EXPECT_EQ(g.number_of_edges(small), 4u);
 
     UG h = graph_of<UG>(10, {{0, 9}, {3, 4}});
     BBIntrin big(300, true);
-    big.set_bit(0, 299);                                  // vertices 10..299 do not exist
+    big.set_bit(0, 299);  // vertices 10..299 do not exist
     EXPECT_EQ(h.number_of_edges_in(big), 2u);
     EXPECT_EQ(h.number_of_edges(big), 4u);
-    EXPECT_EQ(h.number_of_edges_in(BBIntrin()), 0u);      // a set without blocks
+    EXPECT_EQ(h.number_of_edges_in(BBIntrin()), 0u);  // a set without blocks
 }
 
 TEST(GraphRemoveVertices, SmallCases) {

@@ -90,7 +90,8 @@ TEST(KCore, HandMadeGraphs) {
     const Case cases[] = {
         {"no vertices", 0, {}, {}},
         {"isolated vertices", 3, {}, {0, 0, 0}},
-        {"complete K5", 5,
+        {"complete K5",
+         5,
          {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}},
          {4, 4, 4, 4, 4}},
         {"path of 5", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {1, 1, 1, 1, 1}},
@@ -99,7 +100,8 @@ TEST(KCore, HandMadeGraphs) {
         {"triangle, pendant, isolated", 5, {{0, 1}, {1, 2}, {0, 2}, {2, 3}}, {2, 2, 2, 1, 0}},
         // K4 on 0..3 joined through 4 to the triangle 6-7-8; 5 hangs from 4. Without 5 every
         // vertex has two neighbours or more, and only the K4 has three.
-        {"K4, bridge and triangle", 9,
+        {"K4, bridge and triangle",
+         9,
          {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 5}, {4, 6}, {6, 7}, {7, 8}, {6, 8}},
          {3, 3, 3, 3, 2, 1, 2, 2, 2}},
         // the path 60-64-129-0 across three blocks
@@ -139,10 +141,10 @@ TEST(KCore, SubsetsOfHandMadeGraphs) {
         std::vector<int> subset, cores;
     };
     const Case cases[] = {
-        {{1}, {0, 0, 0, 0, 0}},           // one vertex of the triangle: no neighbour inside
-        {{0, 1}, {1, 1, 0, 0, 0}},        // an edge
-        {{0, 1, 2}, {2, 2, 2, 0, 0}},     // the triangle alone
-        {{1, 2, 3}, {0, 1, 1, 1, 0}},     // a path
+        {{1}, {0, 0, 0, 0, 0}},        // one vertex of the triangle: no neighbour inside
+        {{0, 1}, {1, 1, 0, 0, 0}},     // an edge
+        {{0, 1, 2}, {2, 2, 2, 0, 0}},  // the triangle alone
+        {{1, 2, 3}, {0, 1, 1, 1, 0}},  // a path
         {{}, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -53,14 +53,17 @@ TEST_F(LoggerTest, DefaultsWriteLevelsUpToTwoToStandardOutput) {
     EXPECT_TRUE(Logger::filename.empty());
     EXPECT_FALSE(Logger::use_string_stream);
 
-    struct Case { int level; std::string expected; };
+    struct Case {
+        int level;
+        std::string expected;
+    };
     const Case cases[] = {
         {0, ESC + "[1;31m" + "x" + RESET + "\n"},
         {1, ESC + "[1;35m" + "x" + RESET + "\n"},
         {2, ESC + "[1;32m" + "x" + RESET + "\n"},
-        {3, ""},                       // above the threshold: nothing at all
-        {5, ""},                       // no prefix, and above the threshold
-        {-1, "x" + RESET + "\n"},      // no prefix, but within the threshold
+        {3, ""},                   // above the threshold: nothing at all
+        {5, ""},                   // no prefix, and above the threshold
+        {-1, "x" + RESET + "\n"},  // no prefix, but within the threshold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
@@ -122,15 +125,14 @@ TEST_F(LoggerTest, FileReceivesExactlyTheLinesWrittenAfterClean) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(Logger::file.is_open());
 
-    EXPECT_EQ(read_file(path),
-              ESC + "[1;31m" + "first" + RESET + "\n" + ESC + "[1;32m" + "second" + RESET + "\n");
+    EXPECT_EQ(read_file(path), ESC + "[1;31m" + "first" + RESET + "\n" + ESC + "[1;32m" + "second" + RESET + "\n");
     std::remove(path.c_str());
 }
 
 TEST_F(LoggerTest, UnopenableFileReportsEveryLostLine) {
     const std::string path = testing::TempDir() + "vardok_no_such_dir/x/log.txt";
     Logger::SetFileStream(path);
-    Logger::CleanFileStream();   // cannot create it either; must not fail
+    Logger::CleanFileStream();  // cannot create it either; must not fail
     Logger::use_string_stream = true;
 
     testing::internal::CaptureStdout();

@@ -117,8 +117,9 @@ TYPED_TEST(RootSortAllGraphs, IdentityAndUnknownAlgorithms) {
     {
         LogCapture log;
         EXPECT_EQ(sort.new_order(8, true, true), (V{0, 1, 2}));
-        EXPECT_EQ(log.text(), "\x1b[1;31mNONE alg. sorting petition detected, returning trivial isomorphism- "
-                              "GraphFastRootSort<Graph_t>::new_order()\x1b[0m\n");
+        EXPECT_EQ(log.text(),
+                  "\x1b[1;31mNONE alg. sorting petition detected, returning trivial isomorphism- "
+                  "GraphFastRootSort<Graph_t>::new_order()\x1b[0m\n");
     }
     for (int alg : {9, -1, 100}) {
         SCOPED_TRACE(alg);
@@ -149,12 +150,12 @@ TEST(RootSortWeighted, WeightOrder) {
     EXPECT_EQ(sort.new_order(100, false, false), (V{1, 0, 2}));
     // not the mirror image: equal weights keep increasing vertex order both ways
     EXPECT_EQ(sort.new_order(100, true, false), (V{0, 2, 1}));
-    EXPECT_EQ(sort.new_order(100, true, true), (V{0, 2, 1}));   // 0 2 1 is its own inverse
+    EXPECT_EQ(sort.new_order(100, true, true), (V{0, 2, 1}));  // 0 2 1 is its own inverse
     EXPECT_EQ(sort.new_order(100, false, true), (V{1, 0, 2}));
 
     GW g2 = weighted_path({1, 9, 4});
     GraphFastRootSort_W<GW> sort2(g2);
-    EXPECT_EQ(sort2.new_order(100, false, true), (V{2, 0, 1}));   // list 1 2 0 inverted
+    EXPECT_EQ(sort2.new_order(100, false, true), (V{2, 0, 1}));  // list 1 2 0 inverted
 
     GW empty = weighted_path({});
     EXPECT_TRUE(GraphFastRootSort_W<GW>(empty).new_order(100, false, true).empty());
@@ -186,7 +187,7 @@ TEST(RootSortWeightedDeathTest, UnknownAlgorithmEndsTheProcess) {
                 sort.new_order(alg, false, false);
             },
             ::testing::ExitedWithCode(255),
-                    "bizarre algorithm- GraphFastRootSort_W<Graph_t>::new_order\\(\\.\\.\\.\\), exiting\\.\\.\\.");
+            "bizarre algorithm- GraphFastRootSort_W<Graph_t>::new_order\\(\\.\\.\\.\\), exiting\\.\\.\\.");
     }
 }
 
@@ -217,7 +218,7 @@ TEST(Reorder, PathRenumbered) {
     Decode d;
     ASSERT_EQ(sort.reorder({2, 0, 1}, out, &d), 0);
     EXPECT_EQ(out.number_of_vertices(), 3);
-    EXPECT_EQ(edges_of(out), (Edges{{0, 1}, {0, 2}}));   // {0,1} -> {2,0}, {1,2} -> {0,1}
+    EXPECT_EQ(edges_of(out), (Edges{{0, 1}, {0, 2}}));  // {0,1} -> {2,0}, {1,2} -> {0,1}
     EXPECT_EQ(out.n_edges, 2u);
     EXPECT_EQ(out.name(), "path");
     EXPECT_EQ(out.aux_text, "note");
@@ -225,14 +226,14 @@ TEST(Reorder, PathRenumbered) {
     EXPECT_EQ(d.orderings[0], (V{1, 2, 0}));
 
     ASSERT_EQ(sort.reorder({0, 1, 2}, out, &d), 0);
-    EXPECT_EQ(d.orderings.size(), 2u);   // one ordering per call
+    EXPECT_EQ(d.orderings.size(), 2u);  // one ordering per call
     ASSERT_EQ(sort.reorder({1, 2, 0}, out, nullptr), 0);
     EXPECT_EQ(d.orderings.size(), 2u);
 }
 
 TEST(Reorder, EdgeCountIsExactWhateverTheSourceCached) {
     UG src = graph_of(3, PATH3);
-    src.add_edge(0, 1);   // counted twice in the source's cache
+    src.add_edge(0, 1);  // counted twice in the source's cache
     UG out;
     ASSERT_EQ(GraphFastRootSort<UG>(src).reorder({0, 1, 2}, out, nullptr), 0);
     EXPECT_EQ(out.n_edges, 2u);
@@ -336,7 +337,7 @@ TEST(Reorder, EdgeWeightsAreNotCarried) {
 struct BadIndex {
     const char* what;
     V idx;
-    const char* named;   // the bad value the line must name
+    const char* named;  // the bad value the line must name
 };
 const BadIndex BAD_INDICES[] = {
     {"too short", {1, 0}, "new order of 2 entries for 3 vertices"},
@@ -359,7 +360,7 @@ void expect_refused(GraphFastRootSort<G>& sort, const char* place) {
         EXPECT_EQ(sort.reorder(b.idx, out, &d), -1);
         EXPECT_NE(log.text().find(b.named), std::string::npos) << log.text();
         EXPECT_NE(log.text().find(std::string("-") + place), std::string::npos) << log.text();
-        EXPECT_EQ(log.text().rfind("\x1b[1;31m", 0), 0u);   // level 0
+        EXPECT_EQ(log.text().rfind("\x1b[1;31m", 0), 0u);  // level 0
         EXPECT_EQ(adjacency(out).number_of_vertices(), 2);
         EXPECT_EQ(edges_of(adjacency(out)), (Edges{{0, 1}}));
         EXPECT_EQ(adjacency(out).name(), "kept");

@@ -30,7 +30,7 @@ TEST(GraphText, DimacsAndEdgeListOfAPath) {
     const std::vector<std::string> d = lines_of(dimacs.str());
     ASSERT_EQ(d.size(), 6u);
     EXPECT_EQ(d[0].rfind(HEADER_PREFIX, 0), 0u);
-    EXPECT_EQ(d[0].size(), HEADER_PREFIX.size() + 24);   // the ctime text without its line end
+    EXPECT_EQ(d[0].size(), HEADER_PREFIX.size() + 24);  // the ctime text without its line end
     EXPECT_EQ(std::vector<std::string>(d.begin() + 1, d.end()),
               (std::vector<std::string>{"c p3", "p edge 3 2", "", "e 1 2", "e 2 3"}));
     const std::vector<std::string> m = lines_of(mtx.str());

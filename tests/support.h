@@ -57,7 +57,6 @@ inline Graph_EW<Ugraph<BBIntrin>, double> edge_weighted(const Ugraph<BBIntrin>& 
     return out;
 }
 
-
 /// g as one of the graph types the searches take.
 template <class G>
 G as_graph(const Ugraph<BBIntrin>& g) {
@@ -219,7 +218,8 @@ public:
         : adj(static_cast<std::size_t>(g.number_of_vertices())), weight(g.w) {
         const int n = g.number_of_vertices();
         if (n > CAPACITY)
-            throw std::invalid_argument("ReferenceWeightedClique: graph of " + std::to_string(n) + " vertices, at most 256");
+            throw std::invalid_argument("ReferenceWeightedClique: graph of " + std::to_string(n) +
+                                        " vertices, at most 256");
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 if (i != j && g.g.is_edge(i, j)) adj[static_cast<std::size_t>(i)].set(static_cast<std::size_t>(j));
@@ -251,7 +251,7 @@ public:
 private:
     void expand(Set P, double w) {
         std::vector<std::size_t> order;
-        std::vector<double> bound;   // bound[i]: heaviest weights of the classes up to order[i]'s
+        std::vector<double> bound;  // bound[i]: heaviest weights of the classes up to order[i]'s
         double sum = 0;
         for (Set U = P; U.any();) {
             double top = 0;
@@ -330,7 +330,6 @@ inline Ugraph<BBIntrin> complement_graph(const Ugraph<BBIntrin>& g) {
             if (!g.is_edge(i, j)) c.add_edge(i, j);
     return c;
 }
-
 
 /// Sets the Logger's threshold for a scope (-1: silent) and puts the old one back.
 struct LogThreshold {

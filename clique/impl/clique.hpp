@@ -52,11 +52,7 @@ inline const char* const HYPHEN_LINE = "---------------------------------------"
 
 template <class Graph_t>
 Clique<Graph_t>::Clique(Graph_t& gr, const CLQParam& param)
-    : CLQParam(param),
-      g(&gr),
-      depth_cap(gr.number_of_vertices()),
-      n(gr.number_of_vertices()),
-      run_time_limit(DBL_MAX) {
+    : CLQParam(param), g(&gr), depth_cap(gr.number_of_vertices()), n(gr.number_of_vertices()), run_time_limit(DBL_MAX) {
     res.clear();
 }
 
@@ -269,8 +265,8 @@ int Clique<Graph_t>::sorting_at_root() {
             all_info.sort_id = 2;
             all_info.sort_flag = true;
             GraphFastRootSort<Graph_t> sorter(*g);
-            const std::vector<int> new_index =
-                init_order == MAX_DEG ? sorter.new_order(3, false, true) : sorter.new_order(2, true, true);
+            const std::vector<int> new_index = init_order == MAX_DEG ? sorter.new_order(3, false, true)
+                                                                     : sorter.new_order(2, true, true);
             if (apply_renumbering(new_index) == -1) {
                 res.order_code = applied_order;
                 return -1;
@@ -278,8 +274,8 @@ int Clique<Graph_t>::sorting_at_root() {
             applied_order = DEG_APPLIED;
         } else if (init_order == AUTO || init_order == RLF) {
             const init_order_t before = applied_order;
-            const std::vector<int> new_index =
-                CliqueFastSort<Graph_t>(*g).new_order(init_order, applied_order, lb, true, true, nullptr);
+            const std::vector<int> new_index = CliqueFastSort<Graph_t>(*g).new_order(init_order, applied_order, lb,
+                                                                                     true, true, nullptr);
             if (new_index.empty() || apply_renumbering(new_index) == -1) {
                 applied_order = before;
                 res.order_code = applied_order;
@@ -633,7 +629,8 @@ int Clique<Graph_t>::set_up(BBIntrin& bb, bool /*unused*/) {
     all_info.lb_init = lb;
     // Only the full set-up runs the tabu search.
     if (no_amts != 1) {
-        Logger(0).line << "computing AMTS heur... bizarre in set_up(subgrah) mode, exiting... -Clique<Graph_t>::set_up(...)";
+        Logger(0).line
+            << "computing AMTS heur... bizarre in set_up(subgrah) mode, exiting... -Clique<Graph_t>::set_up(...)";
         return -1;
     }
 
@@ -642,7 +639,8 @@ int Clique<Graph_t>::set_up(BBIntrin& bb, bool /*unused*/) {
     res.lb = lb;
     incumbent_size = lb;
     if (lb >= ub) {
-        Logger(2).line << "[w=" << lb << "]" << "max clique solved during setup-Clique<Graph_t>::set_up(...)";
+        Logger(2).line << "[w=" << lb << "]"
+                       << "max clique solved during setup-Clique<Graph_t>::set_up(...)";
         res.best = lb;
         return lb;
     }
@@ -650,7 +648,8 @@ int Clique<Graph_t>::set_up(BBIntrin& bb, bool /*unused*/) {
     if (allocate_search() == -1) return -1;
     bbroot = subset;
     if (partitioning(lb, bbroot, root_nodelist) > 0) return 0;
-    Logger(2).line << "[w=" << lb << "]" << "max clique solved during setup partitioning-Clique<Graph_t>::set_up(...)";
+    Logger(2).line << "[w=" << lb << "]"
+                   << "max clique solved during setup partitioning-Clique<Graph_t>::set_up(...)";
     res.best = lb;
     return lb;
 }

@@ -24,8 +24,7 @@ inline double seconds_since(long start) { return static_cast<double>(std::clock(
 // the neighbours of each member from its block up; downward ones mirror that. Blocks on the
 // scanned side of a member hold only vertices the class already passed.
 template <bool upward>
-bool colour_classes(const Ugraph<BBIntrin>& g, BBIntrin& U, BBIntrin& W, BBIntrin& coloured, int classes,
-                    int& left) {
+bool colour_classes(const Ugraph<BBIntrin>& g, BBIntrin& U, BBIntrin& W, BBIntrin& coloured, int classes, int& left) {
     const int nbb = U.nBB;
     BITBOARD* const w = W.blocks;
     BITBOARD* const u = U.blocks;
@@ -180,8 +179,7 @@ int CliqueFO<Graph_t>::partitioning_l2f(int k, BBIntrin& P, nodelist_t& L) {
     }
     bb_coloured.erase_all();
     L.top = -1;
-    if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, k, left))
-        return 0;
+    if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, k, left)) return 0;
 
     branch_above_lowest(U, L);
     return L.top + 1;
@@ -248,8 +246,7 @@ template <class Graph_t>
 int CliqueFO<Graph_t>::expand_direct_order(int depth, BBIntrin& P, nodelist_t& L) {
     ++this->res.steps;
     if (depth > MAX_F2L_DEPTH) return -1;
-    if (this->res.steps % 100 == 0 &&
-        clique_fo_detail::seconds_since(this->clock_start) > TIME_LIMIT_NEXT_CLIQUE)
+    if (this->res.steps % 100 == 0 && clique_fo_detail::seconds_since(this->clock_start) > TIME_LIMIT_NEXT_CLIQUE)
         return -1;
     const Ugraph<BBIntrin>& ug = adjacency(*this->g);
     BBIntrin& B = this->bbs[depth];
@@ -412,7 +409,7 @@ int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, 
             to_tail = true;
             break;
         }
-        if (S.empty()) break;   // nothing placed: the count check below reports it
+        if (S.empty()) break;  // nothing placed: the count check below reports it
     }
 
     if (to_tail) {

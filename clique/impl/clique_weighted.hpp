@@ -19,7 +19,7 @@
 
 namespace wclique_detail {
 
-constexpr int WHOLE_GRAPH = 0x1FFFFFFF;   ///< allocation size standing for the vertex count
+constexpr int WHOLE_GRAPH = 0x1FFFFFFF;  ///< allocation size standing for the vertex count
 constexpr int ALL_ALLOCATIONS = 31;      ///< bit arrays, node lists, colour labels, others, colour sets
 
 inline int truncated(double x) { return static_cast<int>(x); }
@@ -105,8 +105,8 @@ int CliqueWeightedBase<Graph_t>::order_root(Graph_W<Ugraph<BBIntrin>, double>* r
         } else {
             line = "bizarre mapping-GraphFastRootSort_W<ugraph_w>::sorting_at_root()...exiting";
             clqo::init_order_t applied = this->applied_order;
-            std::vector<int> left =
-                CliqueFastSort<Ugraph<BBIntrin>>(g->g).new_order(clqo::RLF, applied, this->lb, true, true, nullptr);
+            std::vector<int> left = CliqueFastSort<Ugraph<BBIntrin>>(g->g).new_order(clqo::RLF, applied, this->lb, true,
+                                                                                     true, nullptr);
             std::vector<int> right = GraphFastRootSort_W<Graph_t>(*g).new_order(100, false, true);
             status = gmap.build_mapping(left, right, "RLF", "MAXW_FL");
         }
@@ -257,11 +257,14 @@ bool CliqueWeightedBase<Graph_t>::check_weighted_solution(const char* who) const
 template <class Graph_t>
 bool CliqueWeighted<Graph_t>::check_alg() {
     switch (this->alg) {
-        case 66: case 70: case 80: case 81: case 82: case 83: case 1011:
-            return true;
-        default:
-            Logger(0).line << "setup unknown algorithm- CliqueWeighted::check_alg()";
-            return false;
+        case 66:
+        case 70:
+        case 80:
+        case 81:
+        case 82:
+        case 83:
+        case 1011: return true;
+        default: Logger(0).line << "setup unknown algorithm- CliqueWeighted::check_alg()"; return false;
     }
 }
 
@@ -351,27 +354,13 @@ double CliqueWeighted<Graph_t>::run(callback_t cb) {
     }
     res.tic(false);
     switch (this->alg) {
-        case 82:
-            expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb);
-            break;
-        case 83:
-            expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb);
-            break;
-        case 66:
-            Logger(2).line << "BBMC_WEIGTHED";
-            break;
-        case 77:
-            Logger(2).line << "BBMCR_WEIGHTED";
-            break;
-        case 78:
-            Logger(2).line << "BBMCX_WEIGHTED";
-            break;
-        case 79:
-            Logger(2).line << "BBMC_WEIGTHED";
-            break;
-        case 1011:
-            Logger(2).line << "MOCK_EMPTY_TEST_EXPAND";
-            break;
+        case 82: expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb); break;
+        case 83: expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb); break;
+        case 66: Logger(2).line << "BBMC_WEIGTHED"; break;
+        case 77: Logger(2).line << "BBMCR_WEIGHTED"; break;
+        case 78: Logger(2).line << "BBMCX_WEIGHTED"; break;
+        case 79: Logger(2).line << "BBMC_WEIGTHED"; break;
+        case 1011: Logger(2).line << "MOCK_EMPTY_TEST_EXPAND"; break;
         default:
             Logger(0).line << "unknown clique algorithm- CliqueWeighted::run()";
             this->search_failed = true;
@@ -476,13 +465,13 @@ int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L,
 
 template <class Graph_t>
 int CliqueWeighted<Graph_t>::expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L,
-                                                                    const callback_t& cb) {
+                                                                     const callback_t& cb) {
     return expand<false>(depth, w, P, L, cb);
 }
 
 template <class Graph_t>
 int CliqueWeighted<Graph_t>::expand_w_shared_preproc_CW_NO_DYN_SUBST_SuperW(int depth, double w, BBIntrin& P,
-                                                                           nodelist_t& L, const callback_t& cb) {
+                                                                            nodelist_t& L, const callback_t& cb) {
     return expand<true>(depth, w, P, L, cb);
 }
 
@@ -496,11 +485,15 @@ CliqueWeighted_MO<Graph_t>::~CliqueWeighted_MO() {
 template <class Graph_t>
 bool CliqueWeighted_MO<Graph_t>::check_alg() {
     switch (this->alg) {
-        case 66: case 70: case 80: case 81: case 82: case 83: case 84: case 1011:
-            return true;
-        default:
-            Logger(0).line << "setup unknown algorithm- CliqueWeighted_MO::check_alg()";
-            return false;
+        case 66:
+        case 70:
+        case 80:
+        case 81:
+        case 82:
+        case 83:
+        case 84:
+        case 1011: return true;
+        default: Logger(0).line << "setup unknown algorithm- CliqueWeighted_MO::check_alg()"; return false;
     }
 }
 
@@ -615,14 +608,9 @@ void CliqueWeighted_MO<Graph_t>::run() {
     res.tic(false);
     switch (this->alg) {
         case 80:
-        case 81:
-            break;
-        case 82:
-            expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist);
-            break;
-        case 84:
-            expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist);
-            break;
+        case 81: break;
+        case 82: expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist); break;
+        case 84: expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist); break;
         default:
             // A number set-up accepts but no search answers: the run has no answer.
             Logger(0).line << "bizarre algorithm- CliqueWeighted_MO::run(),...exiting";
@@ -745,7 +733,7 @@ done:
 
 template <class Graph_t>
 int CliqueWeighted_MO<Graph_t>::expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P,
-                                                                       nodelist_t& L) {
+                                                                        nodelist_t& L) {
     return expand<false>(depth, w, P, L);
 }
 

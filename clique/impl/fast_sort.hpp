@@ -142,8 +142,7 @@ std::vector<int> CliqueFastSort<Graph_t>::new_order(clqo::init_order_t code, clq
             }
             return result;
         }
-        default:
-            return result;
+        default: return result;
     }
 }
 
@@ -163,8 +162,8 @@ int CliqueFastSort<Graph_t>::rlf_ordering_driver(Graph_t& gr, int alg, int rever
 
 template <class Graph_t>
 int CliqueFastSort<Graph_t>::rlf_ordering_driver(Graph_t& gr, std::vector<int>& held_back, int alg, int reverse,
-                                                 double time_limit, std::vector<int>& order, int& classes,
-                                                 int& tail, std::vector<int>& sizes) {
+                                                 double time_limit, std::vector<int>& order, int& classes, int& tail,
+                                                 std::vector<int>& sizes) {
     return fast_sort_detail::rlf_driver(gr, &held_back, alg, reverse, time_limit, order, classes, tail, &sizes);
 }
 

@@ -19,7 +19,7 @@ CliquePartitionInc<clq_alg_t>::CliquePartitionInc(Graph_t& graph) : g(&graph), c
 
 template <class clq_alg_t>
 int CliquePartitionInc<clq_alg_t>::init() {
-    CLQParam p;   // the defaults, but for these two
+    CLQParam p;  // the defaults, but for these two
     p.no_amts = 1;
     p.alg = 4;
     static_cast<CLQParam&>(clq) = p;

@@ -10,8 +10,7 @@ namespace qfunc {
 // The scan runs on the copy while it shrinks: after v is taken, the rest of the scan meets only
 // vertices adjacent to every vertex taken so far.
 template <class Graph_t>
-int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::vector<int>& clq,
-                     bool reverse) {
+int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::vector<int>& clq, bool reverse) {
     const auto& ug = adjacency(g);
     typename Graph_t::_bbt s(bb);
     clq.clear();
@@ -48,8 +47,7 @@ int greedy_clique_LB(const Graph_t& g, const typename Graph_t::_bbt& bb, std::ve
 // popcount per block. The running best starts at 0 and only a strictly larger count replaces
 // it, so a vertex without neighbours in the set is never picked this way.
 template <class Graph_t>
-int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb,
-                             std::vector<int>& clq, bool reverse) {
+int greedy_clique_LB_max_deg(const Graph_t& g, const typename Graph_t::_bbt& bb, std::vector<int>& clq, bool reverse) {
     const auto& ug = adjacency(g);
     typename Graph_t::_bbt s(bb);
     clq.clear();
@@ -124,7 +122,8 @@ bool is_clique(const Graph_t& g, const std::vector<int>& clq) {
         }
         members.set_bit(v);
         if (!ok) {
-            Logger(2).line << "v:" << v << "not in clique" << "-qfunc::is_clique()";
+            Logger(2).line << "v:" << v << "not in clique"
+                           << "-qfunc::is_clique()";
             return false;
         }
     }

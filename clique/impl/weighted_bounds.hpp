@@ -116,8 +116,8 @@ bool WeightedClasses<Derived>::substitute(int j, int o, double m) {
 // vertices weighs at most the incumbent.
 template <class Derived>
 template <bool subst>
-void WeightedClasses<Derived>::colour(const BBIntrin& P, const Graph_W<Ugraph<BBIntrin>, double>& gl,
-                                      const int* l2r, BBIntrin& U, BBIntrin& Q, double x) {
+void WeightedClasses<Derived>::colour(const BBIntrin& P, const Graph_W<Ugraph<BBIntrin>, double>& gl, const int* l2r,
+                                      BBIntrin& U, BBIntrin& Q, double x) {
     using wbound::NO_VERTEX;
     const int nbb = P.nBB;
     BITBOARD* const u = U.blocks;

@@ -51,8 +51,7 @@ void CliqueXRD<Graph_t, MAXNC>::sUB::allocate(int nv) {
 }
 
 template <class Graph_t, int MAXNC>
-void CliqueXRD<Graph_t, MAXNC>::sUB::update(int d, BBIntrin& set, int* colour, bb_t<BBIntrin>* cls,
-                                            int k) {
+void CliqueXRD<Graph_t, MAXNC>::sUB::update(int d, BBIntrin& set, int* colour, bb_t<BBIntrin>* cls, int k) {
     valid = true;
     depth = d;
     if (set.nBB > 0) {
@@ -202,8 +201,8 @@ int CliqueXRD<Graph_t, MAXNC>::init_others() {
         const double needed = sUB::bytes_for(nv);
         const double available = com::available_memory_bytes();
         if (needed > available) {
-            Logger(0).line << "not enough memory for the last-vertex table of algorithm " << this->alg << ": "
-                           << nv << " x " << nv << " ints need " << com::memory_text(needed) << ", "
+            Logger(0).line << "not enough memory for the last-vertex table of algorithm " << this->alg << ": " << nv
+                           << " x " << nv << " ints need " << com::memory_text(needed) << ", "
                            << com::memory_text(available)
                            << " is available; algorithm 1007 (the solver's algorithm 2) needs no table"
                               "-CliqueXRD<Graph_t, MAXNC>::init_others()";
@@ -275,8 +274,8 @@ inline void CliqueXRD<Graph_t, MAXNC>::restack_unit_isets(int k) {
 // Only removed nodes are in falsified, but a node set true was in play until then and so is not
 // there either: clearing its bit too spares the node_value load.
 template <class Graph_t, int MAXNC>
-inline void CliqueXRD<Graph_t, MAXNC>::reset_context_for_maxsatz(int node_mark, int fixed_mark,
-                                                                 int dec_mark, int unit_top) {
+inline void CliqueXRD<Graph_t, MAXNC>::reset_context_for_maxsatz(int node_mark, int fixed_mark, int dec_mark,
+                                                                 int unit_top) {
     BITBOARD* const act = active_nodes.blocks;
     BITBOARD* const fal = falsified.blocks;
     int* const why = reason;
@@ -348,8 +347,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::remove_non_neighbours(const BITBOARD* row,
             w ^= low;
             const int u = base + bitword::lowest(low);
             const int cu = col[u];
-            if (in_play_classes_only ? !((classes_in_play[cu >> 6] >> (cu & 63)) & 1) : cu == c)
-                continue;
+            if (in_play_classes_only ? !((classes_in_play[cu >> 6] >> (cu & 63)) & 1) : cu == c) continue;
             gone |= low;
             value[u] = 0;
             why[u] = c;
@@ -727,8 +725,7 @@ inline bool CliqueXRD<Graph_t, MAXNC>::node_literal_fails(int o, int j) {
                 if (left <= 1) break;
             }
         }
-        for (int k = before.decremented; k < after.decremented; ++k)
-            nested_mark[decremented_isets.items[k]] = 0;
+        for (int k = before.decremented; k < after.decremented; ++k) nested_mark[decremented_isets.items[k]] = 0;
         reset_context_for_maxsatz(after);
     }
     reset_context_for_maxsatz(before);
@@ -799,8 +796,7 @@ inline bool CliqueXRD<Graph_t, MAXNC>::filter_unit_iset(BBIntrin& P) {
 // Checked before anything changes, so that a refused enlargement leaves the formula as it was.
 template <class Graph_t, int MAXNC>
 template <bool may_repeat>
-inline bool CliqueXRD<Graph_t, MAXNC>::enlarge(const com::stack_t<int>& classes,
-                                               const char* routine) {
+inline bool CliqueXRD<Graph_t, MAXNC>::enlarge(const com::stack_t<int>& classes, const char* routine) {
     const int x = next_virtual;
     const int* const list = classes.items;
     const int n = classes.top;
@@ -856,15 +852,13 @@ inline bool CliqueXRD<Graph_t, MAXNC>::enlarge(const com::stack_t<int>& classes,
 
 template <class Graph_t, int MAXNC>
 void CliqueXRD<Graph_t, MAXNC>::report_unit_without_member(int c) {
-    Logger(0).line << "CliqueXRD<Graph_t, MAXNC>::fix_unit_iset():bizarre color set with no active vertex: "
-                   << c;
+    Logger(0).line << "CliqueXRD<Graph_t, MAXNC>::fix_unit_iset():bizarre color set with no active vertex: " << c;
     search_failed = true;
 }
 
 template <class Graph_t, int MAXNC>
 void CliqueXRD<Graph_t, MAXNC>::report_node_already_there(const char* routine, int c, int x) {
-    Logger(0).line << routine << "-when enlarging color set " << c << " with node " << x
-                   << " node already there";
+    Logger(0).line << routine << "-when enlarging color set " << c << " with node " << x << " node already there";
     Logger(0).line << "maximum node to encode enlargement is " << node_blocks * 64 - 1;
     isets[c].bb.print(std::cout, true);
     print_isets(1, -1, true, true);
@@ -872,8 +866,7 @@ void CliqueXRD<Graph_t, MAXNC>::report_node_already_there(const char* routine, i
 }
 
 template <class Graph_t, int MAXNC>
-void CliqueXRD<Graph_t, MAXNC>::print_isets(int first, int last, bool active_only,
-                                             bool active_nodes_only) {
+void CliqueXRD<Graph_t, MAXNC>::print_isets(int first, int last, bool active_only, bool active_nodes_only) {
     Logger(2).line << "CliqueXRD<Graph_t, MAXNC>::print_isets(...)--";
     Logger(2).line << "numero de colores(total):" << num_isets;
     if (last == -1) last = num_isets;
@@ -889,7 +882,9 @@ void CliqueXRD<Graph_t, MAXNC>::print_isets(int first, int last, bool active_onl
             if (active_nodes_only && !active_nodes.is_bit_set(x)) continue;
             out.line << x << " ";
         }
-        out.line << "]" << "[s:" << isets[c].count << "]" << "[s_real:" << m.popcn64() << "]";
+        out.line << "]"
+                 << "[s:" << isets[c].count << "]"
+                 << "[s_real:" << m.popcn64() << "]";
     }
     if (active_only) Logger(2).line << "NB_COL(active):" << printed;
     Logger(2).line << "--------------------------------------------";

@@ -149,7 +149,8 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
     };
     if (!root_form && K <= lb) {
         Logger(2).line << "CliqueXRD<Graph_t, MAXNC>::partitioning()-Trivial cut found";
-        Logger(2).line << "nCol:" << K << "\t" << "lb:" << lb;
+        Logger(2).line << "nCol:" << K << "\t"
+                       << "lb:" << lb;
         return 0;
     }
 
@@ -194,7 +195,8 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
                     }
                     ++pruned;
                     Logger(2).line << "CliqueXRD<Graph_t, MAXNC>::partitioning()- pmaxsat pruning of " << V
-                                   << " at ROOT" << " nC:" << pruned;
+                                   << " at ROOT"
+                                   << " nC:" << pruned;
                     continue;
                 }
                 B.items[++B.top] = V;

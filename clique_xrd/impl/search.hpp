@@ -24,9 +24,8 @@ namespace xrd_search_detail {
 // it. All nbb vertex blocks are written, since the MaxSAT routines read whole classes; the
 // virtual blocks stay as they are, because every pass leaves them empty.
 template <class Row>
-VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int nbb, int lo,
-                                 int hi, const Row* rows, int* __restrict node_col, int k,
-                                 int& left) {
+VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int nbb, int lo, int hi,
+                                 const Row* rows, int* __restrict node_col, int k, int& left) {
     for (int i = 0; i < nbb; ++i) cls[i] = U[i];
     int count = 0;
     for (int b = lo; b <= hi; ++b) {
@@ -67,10 +66,9 @@ VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict 
 // class) and the class ends. Returns the class size, or -1 when the cut came before any member.
 // `examined` and `measured` count the candidates looked at and those measured against `last`.
 template <class Row>
-VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restrict U, BITBOARD* __restrict P,
-                                     int nbb, int lo, int hi, const Row* rows, int* __restrict node_col, int k,
-                                     int& left, const int* col, int last, std::uint64_t& examined,
-                                     std::uint64_t& measured) {
+VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restrict U, BITBOARD* __restrict P, int nbb,
+                                     int lo, int hi, const Row* rows, int* __restrict node_col, int k, int& left,
+                                     const int* col, int last, std::uint64_t& examined, std::uint64_t& measured) {
     for (int i = 0; i < nbb; ++i) cls[i] = U[i];
     int count = 0;
     for (int b = lo; b <= hi; ++b) {
@@ -146,7 +144,8 @@ int CliqueXRD<Graph_t, MAXNC>::set_up() {
     for (int i = 0; i < nv; ++i) this->root_nodelist.items[i] = i;
     this->root_nodelist.top = nv - 1;
 
-    Logger(2).line << "NO_P AND B_SEPARATION_AT_ROOT" << "- CliqueXRD<Graph_t, MAXNC>::set_up()";
+    Logger(2).line << "NO_P AND B_SEPARATION_AT_ROOT"
+                   << "- CliqueXRD<Graph_t, MAXNC>::set_up()";
     Logger(2).line << "ending setup specific...-CliqueXRD<Graph_t, MAXNC>::set_up()";
     return 0;
 }
@@ -158,11 +157,8 @@ int CliqueXRD<Graph_t, MAXNC>::run_non_unrolled(callback_t cb) {
     BBIntrin& P = this->bbroot;
     nodelist_t& B = this->root_nodelist;
     switch (this->alg) {
-        case 6:
-            return expand_sel_R_doll_UBp_UBRD_NEW(0, P, B);
-        case 1000:
-            Logger(2).line << "TEST_ALL_SINGLE_VERTEX_ATTEMPT";
-            return TEST_ALL_SINGLE_VERTEX_ATTEMPT(0, P, B);
+        case 6: return expand_sel_R_doll_UBp_UBRD_NEW(0, P, B);
+        case 1000: Logger(2).line << "TEST_ALL_SINGLE_VERTEX_ATTEMPT"; return TEST_ALL_SINGLE_VERTEX_ATTEMPT(0, P, B);
         case 1001:
         case 1002:
             Logger(2).line << "TEST_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT";
@@ -173,23 +169,16 @@ int CliqueXRD<Graph_t, MAXNC>::run_non_unrolled(callback_t cb) {
         case 1004:
             Logger(2).line << "TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER";
             return TEST_NO_ISET_CHUNKS_WITH_LAST_ISET_PREFILTER(0, P, B);
-        case 1005:
-            Logger(2).line << "TEST_NO_ISET_CHUNKS_NO_ISBOUND";
-            return TEST_NO_ISET_CHUNKS_NO_ISBOUND(0, P, B);
-        case 1006:
-            Logger(2).line << "TEST_NO_ISBOUND";
-            return TEST_NO_ISBOUND(0, P, B);
+        case 1005: Logger(2).line << "TEST_NO_ISET_CHUNKS_NO_ISBOUND"; return TEST_NO_ISET_CHUNKS_NO_ISBOUND(0, P, B);
+        case 1006: Logger(2).line << "TEST_NO_ISBOUND"; return TEST_NO_ISBOUND(0, P, B);
         case 1007:
-            Logger(2).line
-                << "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND";
+            Logger(2).line << "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND";
             return TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(0, P, B,
-                                                                                                   std::move(cb));
+                                                                                                       std::move(cb));
         case 1008:
             Logger(2).line << "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER";
             return TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(0, P, B);
-        case 1009:
-            search_failed = true;
-            return 0;
+        case 1009: search_failed = true; return 0;
         case 1010:
             Logger(2).line
                 << "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE";
@@ -208,8 +197,8 @@ int CliqueXRD<Graph_t, MAXNC>::TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_W
 }
 
 template <class Graph_t, int MAXNC>
-void CliqueXRD<Graph_t, MAXNC>::paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(
-    int depth) {
+void CliqueXRD<Graph_t, MAXNC>::
+    paint_TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(int depth) {
     paint<xrd::variant_1007>(depth);
 }
 
@@ -391,8 +380,9 @@ bool CliqueXRD<Graph_t, MAXNC>::k_target_unreachable(int i, const nodelist_t& B)
     Logger(0).line << "incumbent: " << this->incumbent_size << " target: " << this->k_target << " gap: " << gap
                    << " iset_size: " << s << " i:" << i << " BSet: " << len << " depth: " << 0;
     if (gap + this->incumbent_size >= this->k_target) return false;
-    Logger(2).line << "K target PRUNING!!!!!!!!!!!t - "
-                      "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(...)";
+    Logger(2).line
+        << "K target PRUNING!!!!!!!!!!!t - "
+           "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(...)";
     return true;
 }
 
@@ -461,8 +451,8 @@ inline int CliqueXRD<Graph_t, MAXNC>::colour_next_class(pass_t& p, int k, int& s
                                                     all_info.counters[9]);
         if (count < 0) return -1;
     } else {
-        count = xrd_search_detail::colour_class(isets[k].bb.blocks, p.U, vertex_blocks, p.ulo, p.uhi, rows, node_col,
-                                                k, s);
+        count = xrd_search_detail::colour_class(isets[k].bb.blocks, p.U, vertex_blocks, p.ulo, p.uhi, rows, node_col, k,
+                                                s);
     }
     isets[k].count = count;
     p.shrink_uncoloured();
@@ -623,7 +613,8 @@ template <class V>
 inline void CliqueXRD<Graph_t, MAXNC>::attempt_single_vertices(pass_t& p, int c) {
     using xrd::attempts_t;
     constexpr bool uses_d = V::attempts == attempts_t::SELECTIVE_FIRST_FAIL || V::attempts == attempts_t::SELECTIVE_ALL;
-    constexpr bool first_fail = V::attempts == attempts_t::FIRST_FAIL || V::attempts == attempts_t::SELECTIVE_FIRST_FAIL;
+    constexpr bool first_fail = V::attempts == attempts_t::FIRST_FAIL ||
+                                V::attempts == attempts_t::SELECTIVE_FIRST_FAIL;
     dissolve_class<V>(p, c);
     int d = -1;
     bool selective = false;

@@ -7,21 +7,21 @@
 
 typedef Graph_W<Ugraph<BBIntrin>, double> vardok_xrd_weighted_graph_t;
 
-#define VARDOK_XRD_VARIANT(KEYWORD, G, M, V)                                                         \
+#define VARDOK_XRD_VARIANT(KEYWORD, G, M, V)                                                           \
     KEYWORD template int CliqueXRD<G, M>::search<xrd::V>(int, BBIntrin&, CliqueXRD<G, M>::nodelist_t&, \
-                                                         const CliqueXRD<G, M>::callback_t&);         \
+                                                         const CliqueXRD<G, M>::callback_t&);          \
     KEYWORD template void CliqueXRD<G, M>::paint<xrd::V>(int);
 
-#define VARDOK_XRD_OTHER_VARIANTS(KEYWORD, G, M)                                                     \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_6)                                                     \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1000)                                                  \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1001)                                                  \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1003)                                                  \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1004)                                                  \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1005)                                                  \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1006)                                                  \
-    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1008)                                                  \
-    KEYWORD template int CliqueXRD<G, M>::search<xrd::variant_1010>(                                 \
-        int, BBIntrin&, CliqueXRD<G, M>::nodelist_t&, const CliqueXRD<G, M>::callback_t&);
+#define VARDOK_XRD_OTHER_VARIANTS(KEYWORD, G, M)                                                                  \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_6)                                                                  \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1000)                                                               \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1001)                                                               \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1003)                                                               \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1004)                                                               \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1005)                                                               \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1006)                                                               \
+    VARDOK_XRD_VARIANT(KEYWORD, G, M, variant_1008)                                                               \
+    KEYWORD template int CliqueXRD<G, M>::search<xrd::variant_1010>(int, BBIntrin&, CliqueXRD<G, M>::nodelist_t&, \
+                                                                    const CliqueXRD<G, M>::callback_t&);
 
 #endif

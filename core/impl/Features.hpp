@@ -15,11 +15,9 @@
 namespace vardok {
 
 template <typename PointT>
-double cloudResolution(const pcl::PointCloud<PointT>& cloud)
-{
+double cloudResolution(const pcl::PointCloud<PointT>& cloud) {
     const std::size_t n = cloud.size();
-    if (n < 2)
-        return 0.0;
+    if (n < 2) return 0.0;
 
     std::vector<float> distances(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -34,15 +32,12 @@ double cloudResolution(const pcl::PointCloud<PointT>& cloud)
 }
 
 template <typename PointT>
-typename ISSKeypointDetector<PointT>::PointCloudPtr ISSKeypointDetector<PointT>::detect(const PointCloudPtr& cloud)
-{
+typename ISSKeypointDetector<PointT>::PointCloudPtr ISSKeypointDetector<PointT>::detect(const PointCloudPtr& cloud) {
     PointCloudPtr keypoints(new PointCloud);
-    if (!cloud || cloud->size() < 2)
-        return keypoints;
+    if (!cloud || cloud->size() < 2) return keypoints;
 
     const double resolution = cloudResolution(*cloud);
-    if (!(resolution > 0.0))
-        return keypoints;
+    if (!(resolution > 0.0)) return keypoints;
 
     // The thread count is PCL's setting only: this build has no OpenMP, so detection runs on the
     // calling thread and the keypoints come out in point order.
@@ -64,8 +59,7 @@ typename ISSKeypointDetector<PointT>::PointCloudPtr ISSKeypointDetector<PointT>:
 
 template <typename PointT>
 typename FPFHFeatureExtractor<PointT>::FeatureCloudPtr FPFHFeatureExtractor<PointT>::extractFeatures(
-    const PointCloudPtr& cloud, const PointCloudPtr& keypoints, const NormalCloudPtr& normals)
-{
+    const PointCloudPtr& cloud, const PointCloudPtr& keypoints, const NormalCloudPtr& normals) {
     el::base::PerformanceTracker timer("FPFHFeatureExtractor::extractFeatures()", el::base::TimestampUnit::Millisecond,
                                        "performance", true, el::Level::Info);
 
@@ -94,4 +88,4 @@ typename FPFHFeatureExtractor<PointT>::FeatureCloudPtr FPFHFeatureExtractor<Poin
     return features;
 }
 
-} // namespace vardok
+}  // namespace vardok

@@ -22,9 +22,9 @@ namespace vardok {
 namespace graph_detail {
 
 template <typename PointPtr, typename FeaturePtr>
-void validateInputs(const GraphParameters& params, const PointPtr& source_keypoints,
-                    const PointPtr& target_keypoints, const FeaturePtr& source_features,
-                    const FeaturePtr& target_features, const pcl::CorrespondencesPtr& vertices) {
+void validateInputs(const GraphParameters& params, const PointPtr& source_keypoints, const PointPtr& target_keypoints,
+                    const FeaturePtr& source_features, const FeaturePtr& target_features,
+                    const pcl::CorrespondencesPtr& vertices) {
     if (!source_keypoints || !target_keypoints)
         throw std::invalid_argument("Keypoints must be provided for graph generation.");
     if (source_keypoints->empty() || target_keypoints->empty())
@@ -34,8 +34,7 @@ void validateInputs(const GraphParameters& params, const PointPtr& source_keypoi
             throw std::invalid_argument("Features must be provided if use_features is true.");
         if (source_features->empty() || target_features->empty())
             throw std::invalid_argument("Feature clouds cannot be empty.");
-        if (source_features->size() != source_keypoints->size() ||
-            target_features->size() != target_keypoints->size())
+        if (source_features->size() != source_keypoints->size() || target_features->size() != target_keypoints->size())
             throw std::invalid_argument("Keypoints and features must have the same size.");
     } else if (source_features || target_features) {
         throw std::invalid_argument("Features must not be provided if use_features is false.");
@@ -70,8 +69,7 @@ inline std::string parameterText(const GraphParameters& params) {
 inline void pairAll(std::size_t n_source, std::size_t n_target, float distance, pcl::Correspondences& out) {
     out.reserve(n_source * n_target);
     for (std::size_t i = 0; i < n_source; ++i)
-        for (std::size_t j = 0; j < n_target; ++j)
-            out.emplace_back(static_cast<int>(i), static_cast<int>(j), distance);
+        for (std::size_t j = 0; j < n_target; ++j) out.emplace_back(static_cast<int>(i), static_cast<int>(j), distance);
 }
 
 struct Match {
@@ -216,8 +214,7 @@ inline void requireGraphMemory(std::size_t n, double bytes_per_vertex) {
 template <typename InitF>
 void initOrThrow(std::size_t n, InitF init) {
     if (n > static_cast<std::size_t>(INT_MAX) || init(static_cast<int>(n)) != 0)
-        throw std::runtime_error("Could not allocate the correspondence graph for " + std::to_string(n) +
-                                 " vertices.");
+        throw std::runtime_error("Could not allocate the correspondence graph for " + std::to_string(n) + " vertices.");
 }
 
 /// Distance as the edge rule takes it: float differences, squares summed in double (x, y, z),
@@ -246,9 +243,8 @@ std::uint64_t addConsistentEdges(ugraph& g, const pcl::PointCloud<PointT>& sourc
             static_cast<std::size_t>(c.index_match) >= target.size())
             throw std::out_of_range("Candidate " + std::to_string(i) + " refers to source point " +
                                     std::to_string(c.index_query) + " and target point " +
-                                    std::to_string(c.index_match) + ", outside the " +
-                                    std::to_string(source.size()) + " source and " + std::to_string(target.size()) +
-                                    " target points.");
+                                    std::to_string(c.index_match) + ", outside the " + std::to_string(source.size()) +
+                                    " source and " + std::to_string(target.size()) + " target points.");
         const PointT& s = source[static_cast<std::size_t>(c.index_query)];
         const PointT& t = target[static_cast<std::size_t>(c.index_match)];
         ends[i] = {s.x, s.y, s.z, t.x, t.y, t.z, c.index_query, c.index_match};
@@ -326,8 +322,8 @@ void SimpleGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudCon
         return;
     }
     std::vector<graph_detail::Skipped> skipped;
-    const std::vector<graph_detail::Match> accepted =
-        graph_detail::matchDescriptors<FeatureT>(source_features, target_features, this->graph_params, skipped);
+    const std::vector<graph_detail::Match> accepted = graph_detail::matchDescriptors<FeatureT>(
+        source_features, target_features, this->graph_params, skipped);
     for (const graph_detail::Skipped& k : skipped)
         LOG(WARNING) << "Not enough neighbors found for keypoint " << k.target << ". Expected "
                      << this->graph_params.knn << ", found " << k.found << ". Skipping this keypoint.";
@@ -387,8 +383,8 @@ void WeightedGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudC
         return;
     }
     std::vector<graph_detail::Skipped> skipped;
-    const std::vector<graph_detail::Match> accepted =
-        graph_detail::matchDescriptors<FeatureT>(source_features, target_features, params, skipped);
+    const std::vector<graph_detail::Match> accepted = graph_detail::matchDescriptors<FeatureT>(
+        source_features, target_features, params, skipped);
     for (const graph_detail::Skipped& k : skipped)
         LOG(WARNING) << "Not enough neighbors found for keypoint " << k.target << ". Expected " << params.knn
                      << ", found " << k.found << ". Skipping this keypoint.";

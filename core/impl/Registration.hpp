@@ -427,7 +427,8 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::compute() {
     computeGraph();
 
     const int nv = adjacency(graph).number_of_vertices();
-    if (nv == 0) throw std::runtime_error("Graph has no vertices. Ensure that keypoints and features are set correctly.");
+    if (nv == 0)
+        throw std::runtime_error("Graph has no vertices. Ensure that keypoints and features are set correctly.");
     if (nv < graph_params.minimum_number_vertices && !graph_params.allow_small_graphs) {
         std::ostringstream text;
         text << "Graph size is too small for registration. Minimum size is " << graph_params.minimum_number_vertices
@@ -665,8 +666,7 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
     float sum = 0.0f;
     // A cloud without finite points (empty, or moved by a degenerate estimate) cannot hold a
     // search tree, and has no neighbours anyway.
-    const bool searchable =
-        std::any_of(moved.begin(), moved.end(), [](const PointT& p) { return pcl::isFinite(p); });
+    const bool searchable = std::any_of(moved.begin(), moved.end(), [](const PointT& p) { return pcl::isFinite(p); });
     if (searchable) {
         // The nearest moved point within the threshold of a target point, under the search tree's
         // own rules: squared float distances summed x, y, z, strictly below the squared radius.

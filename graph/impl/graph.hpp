@@ -113,9 +113,8 @@ template <class T>
 std::uint64_t Graph<T>::number_of_edges(const T& set) const {
     const int nblocks = std::min(set.nBB, n_blocks);
     std::uint64_t count = 0;
-    graph_impl::for_each_bit(set.blocks, nblocks, 0, n_vertices, [&](int i) {
-        count += graph_impl::popcount_and(rows[i].blocks, set.blocks, nblocks, 0);
-    });
+    graph_impl::for_each_bit(set.blocks, nblocks, 0, n_vertices,
+                             [&](int i) { count += graph_impl::popcount_and(rows[i].blocks, set.blocks, nblocks, 0); });
     return count;
 }
 

@@ -33,8 +33,14 @@ template <class T>
 std::ostream& Graph<T>::print_edges(std::ostream& o) {
     for (int i = 0; i + 1 < n_vertices; ++i)
         for (int j = i + 1; j < n_vertices; ++j) {
-            if (is_edge(i, j)) o << "[" << i << "]" << "-->" << "[" << j << "]" << std::endl;
-            if (is_edge(j, i)) o << "[" << j << "]" << "-->" << "[" << i << "]" << std::endl;
+            if (is_edge(i, j))
+                o << "[" << i << "]"
+                  << "-->"
+                  << "[" << j << "]" << std::endl;
+            if (is_edge(j, i))
+                o << "[" << j << "]"
+                  << "-->"
+                  << "[" << i << "]" << std::endl;
         }
     return o;
 }
@@ -45,8 +51,14 @@ std::ostream& Graph<T>::print_edges(const T& set, std::ostream& o) {
         if (!in_set(set, i)) continue;
         for (int j = i + 1; j < n_vertices; ++j) {
             if (!in_set(set, j)) continue;
-            if (is_edge(i, j)) o << "[" << i << "]" << "-->" << "[" << j << "]" << std::endl;
-            if (is_edge(j, i)) o << "[" << j << "]" << "-->" << "[" << i << "]" << std::endl;
+            if (is_edge(i, j))
+                o << "[" << i << "]"
+                  << "-->"
+                  << "[" << j << "]" << std::endl;
+            if (is_edge(j, i))
+                o << "[" << j << "]"
+                  << "-->"
+                  << "[" << i << "]" << std::endl;
         }
     }
     return o;
@@ -86,7 +98,10 @@ template <class T>
 std::ostream& Ugraph<T>::print_edges(std::ostream& o) {
     for (int i = 0; i + 1 < this->n_vertices; ++i)
         for (int j = i + 1; j < this->n_vertices; ++j)
-            if (this->is_edge(i, j)) o << "[" << i << "]" << "--" << "[" << j << "]" << std::endl;
+            if (this->is_edge(i, j))
+                o << "[" << i << "]"
+                  << "--"
+                  << "[" << j << "]" << std::endl;
     return o;
 }
 
@@ -96,7 +111,9 @@ std::ostream& Ugraph<T>::print_edges(const T& set, std::ostream& o) {
         if (!this->in_set(set, i)) continue;
         for (int j = i + 1; j < this->n_vertices; ++j)
             if (this->in_set(set, j) && this->is_edge(i, j))
-                o << "[" << i << "]" << "--" << "[" << j << "]" << std::endl;
+                o << "[" << i << "]"
+                  << "--"
+                  << "[" << j << "]" << std::endl;
     }
     return o;
 }
@@ -169,7 +186,8 @@ std::ostream& Base_Graph_EW<Graph_t, W>::print_weights(std::ostream& o, bool pai
             if (pairs) {
                 if (we[i][k] != NO_WEIGHT) o << "[" << i << "->" << k << " (" << we[i][k] << ")] " << std::endl;
             } else if (we[i][k] == NO_WEIGHT) {
-                o << "--" << "\t";
+                o << "--"
+                  << "\t";
             } else {
                 o << we[i][k] << "\t";
             }
@@ -222,7 +240,8 @@ std::ostream& Graph_EW<Graph_t, W>::print_weights(std::ostream& o, bool both, bo
         for (int i = 0; i < n; ++i) {
             for (int j = i; j < n; ++j) {
                 if (we[i][j] == none)
-                    o << "--" << " ";
+                    o << "--"
+                      << " ";
                 else
                     o << "[" << i << "-" << j << " (" << we[i][j] << ")] ";
             }
@@ -235,7 +254,7 @@ std::ostream& Graph_EW<Graph_t, W>::print_weights(std::ostream& o, bool both, bo
 
 template <class Graph_t, class W>
 std::ostream& Graph_EW<Graph_t, W>::print_weights(const std::vector<int>& vertices, std::ostream& o,
-                                                 bool vertices_only) {
+                                                  bool vertices_only) {
     const auto& we = this->we;
     const W none = this->NO_WEIGHT;
     graph_text::header(o);

@@ -64,7 +64,8 @@ int Base_Graph_EW<Graph_t, W>::init(int size, W val) {
 
 template <class Graph_t, class W>
 void Base_Graph_EW<Graph_t, W>::log_non_edge(int i, int j) {
-    Logger(0).line << "bizarre petition to add weight to the non-edge" << "[" << i << "," << j << "]"
+    Logger(0).line << "bizarre petition to add weight to the non-edge"
+                   << "[" << i << "," << j << "]"
                    << "-Base_Graph_EW<Graph_t,W >::set_we(int, int, W)";
     Logger(0).line << "weight not added";
 }

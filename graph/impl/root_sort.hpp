@@ -3,9 +3,9 @@
 #define VARDOK_GRAPH_IMPL_ROOT_SORT_HPP
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <climits>
 #include <numeric>
 #include <stdexcept>
 #include <type_traits>
@@ -19,16 +19,20 @@ namespace root_sort_detail {
 // Sizes a renumbered copy: vertex weights 1.0, edge weights the no-weight value.
 inline void size_copy(Ugraph<BBIntrin>& out, int n) { out.init(n); }
 template <class G, class W>
-void size_copy(Graph_W<G, W>& out, int n) { out.init(n, W(1.0)); }
+void size_copy(Graph_W<G, W>& out, int n) {
+    out.init(n, W(1.0));
+}
 template <class G, class W>
-void size_copy(Graph_EW<G, W>& out, int n) { out.init(n, Base_Graph_EW<G, W>::NO_WEIGHT); }
+void size_copy(Graph_EW<G, W>& out, int n) {
+    out.init(n, Base_Graph_EW<G, W>::NO_WEIGHT);
+}
 
 // A renumbering that is not a permutation would drop or merge vertices (or write past the copy's
 // rows); it is refused with the first bad value named.
 inline bool is_renumbering(const std::vector<int>& new_index, int n, const char* where) {
     if (new_index.size() != static_cast<std::size_t>(n)) {
-        Logger(0).line << "new order of " << new_index.size() << " entries for " << n
-                       << " vertices, not a permutation-" << where;
+        Logger(0).line << "new order of " << new_index.size() << " entries for " << n << " vertices, not a permutation-"
+                       << where;
         return false;
     }
     std::vector<int> owner(new_index.size(), -1);
@@ -66,8 +70,8 @@ int renumbered_copy(Graph_t& src, int n, const std::vector<int>& new_index, Grap
     size_copy(out, n);
     // A failed allocation leaves the copy without rows; filling it would write past them.
     if (to.number_of_vertices() != n) {
-        Logger(0).line << "copy holds " << to.number_of_vertices() << " vertices instead of " << n
-                       << ", not filled-" << where;
+        Logger(0).line << "copy holds " << to.number_of_vertices() << " vertices instead of " << n << ", not filled-"
+                       << where;
         return -1;
     }
     to.set_name(from.name());
@@ -128,7 +132,8 @@ void GraphFastRootSort<Graph_t>::compute_support_root() {
         const BBIntrin& row = g.row(v);
         int sum = 0;
         for (int b = 0; b < row.nBB; ++b)
-            for (BITBOARD x = row.blocks[b]; x; x &= x - 1) sum += deg[static_cast<std::size_t>((b << 6) + __builtin_ctzll(x))];
+            for (BITBOARD x = row.blocks[b]; x; x &= x - 1)
+                sum += deg[static_cast<std::size_t>((b << 6) + __builtin_ctzll(x))];
         support[static_cast<std::size_t>(v)] = sum;
     }
 }
@@ -150,7 +155,7 @@ void GraphFastRootSort<Graph_t>::pick(const std::vector<int>& cand, bool minimum
     std::vector<int> position(static_cast<std::size_t>(n_vertices), -1);
     for (std::size_t i = 0; i < count; ++i) {
         const int v = cand[i];
-        if (position[static_cast<std::size_t>(v)] != -1) continue;   // a repeat never wins a scan
+        if (position[static_cast<std::size_t>(v)] != -1) continue;  // a repeat never wins a scan
         position[static_cast<std::size_t>(v)] = static_cast<int>(i);
         const int d = deg[static_cast<std::size_t>(v)];
         key[i] = minimum ? d : -d;
@@ -257,9 +262,7 @@ std::vector<int> GraphFastRootSort<Graph_t>::new_order(int alg, bool reverse, bo
                               "GraphFastRootSort<Graph_t>::new_order()";
             fill_stack_root();
             return nodes;
-        default:
-            Logger(0).line << " GraphFastRootSort<Graph_t>::new_order-bizarre algorithm";
-            break;
+        default: Logger(0).line << " GraphFastRootSort<Graph_t>::new_order-bizarre algorithm"; break;
     }
 
     if (reverse && alg >= 0 && alg <= 7) std::reverse(nodes.begin(), nodes.end());
