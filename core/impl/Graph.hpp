@@ -317,6 +317,10 @@ void SimpleGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudCon
                                                              const FeatureCloudConstPtr& target_features,
                                                              const pcl::CorrespondencesPtr& vertices) const {
     if (!this->graph_params.use_features) {
+        // Every pair is a candidate: a list too large for the graph it would make is refused
+        // before it is built.
+        graph_detail::requireGraphMemory(source_keypoints->size() * target_keypoints->size(),
+                                         sizeof(pcl::Correspondence));
         graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 0.0f, *vertices);
         LOG(DEBUG) << "Generated full graph with " << vertices->size() << " vertices.";
         return;
@@ -378,6 +382,10 @@ void WeightedGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudC
                                                                const pcl::CorrespondencesPtr& vertices) const {
     const GraphParameters& params = this->graph_params;
     if (!params.use_features) {
+        // Every pair is a candidate: a list too large for the graph it would make is refused
+        // before it is built.
+        graph_detail::requireGraphMemory(source_keypoints->size() * target_keypoints->size(),
+                                         sizeof(pcl::Correspondence) + sizeof(double));
         graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 1000.0f, *vertices);
         LOG(DEBUG) << "Generated full weighted graph with " << vertices->size() << " vertices.";
         return;

@@ -148,25 +148,30 @@ def test_nan_time_limits_are_refused_when_set(field):
     assert getattr(params, field) == float("inf")
 
 
-def test_a_graph_too_large_for_memory_is_refused_before_allocating(run_child):
+@pytest.mark.parametrize("points, needed", [(1000, "375"), (40000, "")])
+def test_a_graph_too_large_for_memory_is_refused_before_allocating(run_child, points, needed):
     # Without features every pair is a candidate: 1000 x 1000 points give 10^6 candidates, whose
-    # graph (125 GB a copy) no machine here can hold three times.
-    run_child("""
+    # graph (125 GB a copy) no machine here can hold three times; 40000 x 40000 would fill the
+    # memory with the candidate list alone (26 GB) before any graph, so it is refused first.
+    run_child(f"""
         import time
         rng = np.random.default_rng(0)
         s = vp.createSolver()
-        s.setSourceCloud(rng.random((1000, 3), dtype=np.float32))
-        s.setTargetCloud(rng.random((1000, 3), dtype=np.float32))
+        s.setSourceCloud(rng.random(({points}, 3), dtype=np.float32))
+        s.setTargetCloud(rng.random(({points}, 3), dtype=np.float32))
+        s.setSourceCloudResolution(0.02)   # small normal neighbourhoods: the stages before the graph stay quick
+        s.setTargetCloudResolution(0.02)
         s.setGraphParameters(100.0, 2.0, 0.05, 1, False, False, False, False, False, False)
         start = time.monotonic()
         try:
             s.compute()
             raise SystemExit("computed")
         except RuntimeError as e:
-            assert str(e).startswith("Not enough memory for the correspondence graph of 1000000 candidates: "
-                                     "a run holds it three times, 375"), str(e)
+            assert str(e).startswith("Not enough memory for the correspondence graph of {points * points} "
+                                     "candidates: a run holds it three times, {needed}"), str(e)
             assert str(e).endswith(" is available."), str(e)
         assert time.monotonic() - start < 20
+        assert len(s.getVertex()) == 0
     """)
 
 
