@@ -209,6 +209,14 @@ double peak_megabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+/// ok, timeout, failed, or not-a-clique when the answer is no clique of the graph as read.
+template <class G>
+const char* status_of(const search_run_t& run, const G& original) {
+    if (run.status == search_run_t::FAILED) return "failed";
+    if (run.status == search_run_t::TIME_OUT) return "timeout";
+    return qfunc::is_clique(original, run.clique) ? "ok" : "not-a-clique";
+}
+
 void solve(const std::string& file, const Options& o) {
     Ugraph<BBIntrin> g;
     read_dimacs(file, g);
@@ -233,13 +241,7 @@ void solve(const std::string& file, const Options& o) {
     CliqueFO<Ugraph<BBIntrin>>::last_rlf = CliqueFO<Ugraph<BBIntrin>>::rlf_report_t();
     const search_run_t run = drive_search<TimedSearch>(g, param, TimedSearch::callback_t());
 
-    const char* status = "ok";
-    if (run.status == search_run_t::FAILED)
-        status = "failed";
-    else if (run.status == search_run_t::TIME_OUT)
-        status = "timeout";
-    else if (!qfunc::is_clique(original, run.clique))
-        status = "not-a-clique";
+    const char* status = status_of(run, original);
 
     const auto& rlf = CliqueFO<Ugraph<BBIntrin>>::last_rlf;
     std::cout << "RESULT\t" << file << '\t' << original.number_of_vertices() << '\t' << all_info.M << '\t'
@@ -274,24 +276,13 @@ void solve_weighted(const std::string& file, const Options& o) {
     bool multi_order = false;
     if (!vardok::weightedCliqueParameters(params, param, multi_order)) fail("bad weighted option numbers");
     infoCLQW& info = all_info_CLQW;
-    info.reset_preproc_info();
-    info.reset_search_info();
-    info.name = file;
-    info.N = n;
-    info.M = static_cast<std::int64_t>(g.g.number_of_edges());
+    vardok::openRunRecord(info, g, params);
 
-    const weighted_run_t run = drive_weighted_search(g, param, multi_order, {});
+    const search_run_t run = drive_weighted_search(g, param, multi_order, {});
     double weight = 0;
     for (int v : run.clique) weight += original.weight(v);
-    const char* status = "ok";
-    if (run.status == weighted_run_t::FAILED)
-        status = "failed";
-    else if (run.status == weighted_run_t::TIME_OUT)
-        status = "timeout";
-    else if (!qfunc::is_clique(original, run.clique))
-        status = "not-a-clique";
-    else if (weight != run.weight)
-        status = "wrong-weight";
+    const char* status = status_of(run, original);
+    if (status == std::string("ok") && weight != run.weight) status = "wrong-weight";
     std::cout << "WRESULT\t" << file << '\t' << n << '\t' << info.M << '\t' << run.weight << '\t' << run.clique.size()
               << '\t' << run.steps << '\t' << run.seconds << '\t' << status << std::endl;
 }

@@ -136,14 +136,13 @@ int mnts::selectC1(int iter) {
 
 // Free and tabu candidates of the best value are kept apart; a tabu one is taken only when it is
 // strictly better than every free one and leads past the run's best (aspiration).
-int mnts::WselectC0(int iter) {
-    if (C0_size == 0) return -1;
+template <class Value>
+int mnts::pickBest(int size, int floor, Value value_of) {
     int free_count = 0, tabu_count = 0;
-    int free_best = 0, tabu_best = 0;
-    for (int i = 0; i < C0_size; ++i) {
-        const int v = C0[static_cast<std::size_t>(i)];
-        const double x = weight[static_cast<std::size_t>(v)];
-        const bool is_tabu = iter < tabu_until[static_cast<std::size_t>(v)];
+    int free_best = floor, tabu_best = floor;
+    for (int i = 0; i < size; ++i) {
+        bool is_tabu = false;
+        const double x = value_of(i, is_tabu);
         int& best = is_tabu ? tabu_best : free_best;
         int& count = is_tabu ? tabu_count : free_count;
         std::vector<int>& list = is_tabu ? cand_b : cand_a;
@@ -160,6 +159,15 @@ int mnts::WselectC0(int iter) {
     return free_count == 0 ? -1 : cand_a[static_cast<std::size_t>(randomInt(free_count))];
 }
 
+int mnts::WselectC0(int iter) {
+    if (C0_size == 0) return -1;
+    return pickBest(C0_size, 0, [&](int i, bool& is_tabu) {
+        const int v = C0[static_cast<std::size_t>(i)];
+        is_tabu = iter < tabu_until[static_cast<std::size_t>(v)];
+        return weight[static_cast<std::size_t>(v)];
+    });
+}
+
 int mnts::WselectC1(int iter) {
     if (C1_size == 0) return -1;
     for (int i = 0; i < C1_size; ++i) {
@@ -174,27 +182,13 @@ int mnts::WselectC1(int iter) {
             }
         }
     }
-    int free_count = 0, tabu_count = 0;
-    int free_best = -1000000, tabu_best = -1000000;
-    for (int i = 0; i < C1_size; ++i) {
+    return pickBest(C1_size, -1000000, [&](int i, bool& is_tabu) {
         const int u = C1[static_cast<std::size_t>(i)];
-        const int gain = com::saturate_to_int(weight[static_cast<std::size_t>(u)] -
-                                              weight[static_cast<std::size_t>(partner[static_cast<std::size_t>(u)])]);
-        const bool is_tabu = iter < tabu_until[static_cast<std::size_t>(u)];
-        int& best = is_tabu ? tabu_best : free_best;
-        int& count = is_tabu ? tabu_count : free_count;
-        std::vector<int>& list = is_tabu ? cand_b : cand_a;
-        if (gain > best) {
-            best = gain;
-            list[0] = i;
-            count = 1;
-        } else if (gain == best) {
-            list[static_cast<std::size_t>(count++)] = i;
-        }
-    }
-    if (tabu_count > 0 && tabu_best > free_best && tabu_best + clique_weight > best_weight)
-        return cand_b[static_cast<std::size_t>(randomInt(tabu_count))];
-    return free_count == 0 ? -1 : cand_a[static_cast<std::size_t>(randomInt(free_count))];
+        is_tabu = iter < tabu_until[static_cast<std::size_t>(u)];
+        return static_cast<double>(
+            com::saturate_to_int(weight[static_cast<std::size_t>(u)] -
+                                 weight[static_cast<std::size_t>(partner[static_cast<std::size_t>(u)])]));
+    });
 }
 
 int mnts::Mumi_Weigt() {
@@ -242,6 +236,20 @@ int mnts::expand(int k) {
     return 1;
 }
 
+// v has left the clique: each non-neighbour misses one member fewer, and may move from C1 to C0
+// or into C1.
+void mnts::count_left(int v) {
+    for_each_non_neighbour(v, [this](int x) {
+        const int m = --missing[static_cast<std::size_t>(x)];
+        if (m == 0 && in_clique[static_cast<std::size_t>(x)] == 0) {
+            remove_from_C1(x);
+            append_to_C0(x);
+        } else if (m == 1) {
+            append_to_C1(x);
+        }
+    });
+}
+
 int mnts::plateau(int k, int iter) {
     const int u = C1[static_cast<std::size_t>(k)];
     int p = 0;
@@ -267,15 +275,7 @@ int mnts::plateau(int k, int iter) {
     tabu_until[static_cast<std::size_t>(v)] = iter + tenure + randomInt(C1_size + 2);
     clique[static_cast<std::size_t>(p)] = clique[static_cast<std::size_t>(--clique_size)];
     append_to_C1(v);
-    for_each_non_neighbour(v, [this](int x) {
-        const int m = --missing[static_cast<std::size_t>(x)];
-        if (m == 0 && in_clique[static_cast<std::size_t>(x)] == 0) {
-            remove_from_C1(x);
-            append_to_C0(x);
-        } else if (m == 1) {
-            append_to_C1(x);
-        }
-    });
+    count_left(v);
     update_best();
     return 1;
 }
@@ -289,15 +289,7 @@ int mnts::backtract(int iter) {
     tabu_until[static_cast<std::size_t>(v)] = iter + tenure;
     clique[static_cast<std::size_t>(k)] = clique[static_cast<std::size_t>(--clique_size)];
     append_to_C0(v);
-    for_each_non_neighbour(v, [this](int x) {
-        const int m = --missing[static_cast<std::size_t>(x)];
-        if (m == 0 && in_clique[static_cast<std::size_t>(x)] == 0) {
-            remove_from_C1(x);
-            append_to_C0(x);
-        } else if (m == 1) {
-            append_to_C1(x);
-        }
-    });
+    count_left(v);
     return 0;
 }
 

@@ -66,6 +66,10 @@ public:
     int randomFree(const std::vector<int>& list, int size, int iter);
     int WselectC0(int iter);
     int WselectC1(int iter);
+    /// The position among 0..size whose value (value_of(i, is_tabu)) is best, free or tabu by
+    /// the aspiration rule; -1 when there is none. Values start from floor.
+    template <class Value>
+    int pickBest(int size, int floor, Value value_of);
     /// Position in the clique list of a lightest member (random among ties); -1 for no clique.
     int Mumi_Weigt();
     int expand(int k);
@@ -114,6 +118,8 @@ private:
     void remove_from_C1(int x);
     void append_to_C0(int x);
     void append_to_C1(int x);
+    /// Updates the missing counts and C0/C1 for v having left the clique.
+    void count_left(int v);
     /// Records the current clique as the best of the run when it is heavier.
     void update_best();
 

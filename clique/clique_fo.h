@@ -84,6 +84,12 @@ protected:
     bool partitioning_f2l(const BBIntrin& R, int lb);
     /// A clique of size depth + 1 ending in v beats the incumbent: store it.
     void new_incumbent(int depth, int v);
+    /// The body of expand (f2l false) and expand_direct_order (true).
+    template <bool f2l>
+    int search_from(int depth, BBIntrin& P, nodelist_t& L);
+    /// The start of paint_l2f and paint_f2l: false when nothing at depth can beat the incumbent.
+    template <bool l2f>
+    bool colour_from_kmin(int depth);
     /// The l2f tail of a colouring: pruned vertices above the lowest survivor rejoin U, and L
     /// gets U as the branching list.
     void branch_above_lowest(BBIntrin& U, nodelist_t& L);

@@ -16,6 +16,7 @@ struct search_run_t {
     enum status_t { OK, TIME_OUT, FAILED };
     status_t status = FAILED;
     std::vector<int> clique;  ///< in the numbering of the graph handed in; empty when FAILED
+    double weight = 0;        ///< the clique's value: its size, or its weight in the weighted searches
     std::uint64_t steps = 0;  ///< search steps, also of a failed search
     double seconds = 0;       ///< processor seconds of the search; 0 when set-up solved it
 };
@@ -64,6 +65,7 @@ search_run_t drive_search(Graph_t& g, const CLQParam& param, const typename Sear
     info.steps = search.res.steps;
     info.w = static_cast<int>(search.res.best);
     out.steps = search.res.steps;
+    out.weight = search.res.best;
     out.clique = search.decode.decode_list(search.res.solutions[0]);
     out.status = info.time_out ? search_run_t::TIME_OUT : search_run_t::OK;
     return out;

@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "clique/clique_weighted.h"
+#include "clique/drive.h"
 #include "clique/info.h"
 #include "clique/param.h"
 #include "clique/result.h"
 #include "graph/logger.h"
-
-/// What one driven weighted search gives back.
-struct weighted_run_t {
-    enum status_t { OK, TIME_OUT, FAILED };
-    status_t status = FAILED;
-    std::vector<int> clique;  ///< in the numbering of the graph handed in; empty when FAILED
-    double weight = 0;        ///< the clique's weight (the search's best value)
-    std::uint64_t steps = 0;  ///< search steps
-    double seconds = 0;       ///< processor seconds of the search; 0 when set-up solved it
-};
 
 /// Runs CliqueWeighted (multi_order false: algorithms 82, 83) or CliqueWeighted_MO (true: 82, 84)
 /// on g, which the search renumbers in place. The run record all_info_CLQW must have been opened
@@ -30,15 +21,15 @@ struct weighted_run_t {
 /// set-up, a run without a search or a solution that fails the checks gives FAILED with the
 /// level-0 lines written; nothing ends the process.
 template <class Graph_t>
-weighted_run_t drive_weighted_search(Graph_t& g, const CLQParam& param, bool multi_order,
-                                     const typename Clique<Graph_t>::callback_t& callback);
+search_run_t drive_weighted_search(Graph_t& g, const CLQParam& param, bool multi_order,
+                                   const typename Clique<Graph_t>::callback_t& callback);
 
 namespace drive_detail {
 
 template <class Search, class Graph_t>
-weighted_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename Clique<Graph_t>::callback_t& cb) {
+search_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename Clique<Graph_t>::callback_t& cb) {
     infoCLQW& info = all_info_CLQW;
-    weighted_run_t out;
+    search_run_t out;
     Search search(g, param);
 
     info.start_timer(infoCLQW::PREPROC);
@@ -72,15 +63,15 @@ weighted_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename 
     out.steps = result.steps;
     out.weight = result.best;
     out.clique = search.decode.decode_list(result.solutions[0]);
-    out.status = info.time_out ? weighted_run_t::TIME_OUT : weighted_run_t::OK;
+    out.status = info.time_out ? search_run_t::TIME_OUT : search_run_t::OK;
     return out;
 }
 
 }  // namespace drive_detail
 
 template <class Graph_t>
-weighted_run_t drive_weighted_search(Graph_t& g, const CLQParam& param, bool multi_order,
-                                     const typename Clique<Graph_t>::callback_t& callback) {
+search_run_t drive_weighted_search(Graph_t& g, const CLQParam& param, bool multi_order,
+                                   const typename Clique<Graph_t>::callback_t& callback) {
     if (multi_order) return drive_detail::drive_weighted<CliqueWeighted_MO<Graph_t>>(g, param, callback);
     return drive_detail::drive_weighted<CliqueWeighted<Graph_t>>(g, param, callback);
 }

@@ -111,5 +111,6 @@ template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
 template class WeightedCliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
+template void openRunRecord(infoCLQW&, Graph_W<Ugraph<BBIntrin>, double>&, const CliqueParameters&);
 
 }  // namespace vardok

@@ -45,11 +45,12 @@ public:
 /// infinity is the way to ask for no limit. `name` is the parameter's name in the message.
 void requireTimeLimit(double seconds, const char* name);
 
-/// Opens the run record for one solve of graph: resets it and writes the graph's name, vertex and
-/// edge counts (counting the edges fills the graph's cache) and the caller's option numbers and
-/// limits, from which prepareCliqueParameters builds the search's record.
-template <typename GraphT>
-void openRunRecord(infoCLQ& info, GraphT& graph, const CliqueParameters& params);
+/// Opens the run record (all_info, or all_info_CLQW for a weighted solve) for one solve of graph:
+/// resets it and writes the graph's name, vertex and edge counts (counting the edges fills the
+/// graph's cache) and the caller's option numbers and limits, from which prepareCliqueParameters
+/// builds the search's record.
+template <typename Info, typename GraphT>
+void openRunRecord(Info& info, GraphT& graph, const CliqueParameters& params);
 
 /// Fills the search record from a run record's TIME_LIMIT, TIME_LIMIT_HEUR, SORTING, AMTS and ALG
 /// (the user's numbers). Mapped in that order; the first bad number is logged at level 0 and
@@ -96,6 +97,7 @@ extern template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 extern template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
 extern template class WeightedCliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 extern template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
+extern template void openRunRecord(infoCLQW&, Graph_W<Ugraph<BBIntrin>, double>&, const CliqueParameters&);
 
 }  // namespace vardok
 

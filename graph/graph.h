@@ -90,6 +90,9 @@ protected:
     int count_in_graph(const T& set) const;
     /// Whether v (below n_vertices) is in the set; a set with fewer blocks holds nothing beyond them.
     bool in_set(const T& set, int v) const { return v < 64 * set.nBB && set.is_bit_set(v); }
+    /// The lines of the print_edges forms: the pairs whose ends keep admits, as arcs or as edges.
+    template <class Keep>
+    std::ostream& print_pairs(std::ostream& o, Keep keep, bool arcs);
 };
 
 template <class T>

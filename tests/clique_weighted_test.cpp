@@ -62,8 +62,8 @@ const Variant VARIANTS[] = {{"CliqueWeighted 82", false, 82},
 void expect_exact(const GW& g, const Variant& v, const CLQParam& p, double expected) {
     GW searched(g);
     LogThreshold quiet;
-    const weighted_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
-    ASSERT_EQ(run.status, weighted_run_t::OK);
+    const search_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
+    ASSERT_EQ(run.status, search_run_t::OK);
     EXPECT_EQ(run.weight, expected);
     EXPECT_TRUE(qfunc::is_clique(g, run.clique));
     EXPECT_EQ(weight_of(g, run.clique), expected);
@@ -161,12 +161,12 @@ TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
         GW searched(g);
         std::vector<std::vector<int>> seen;
         LogThreshold quiet;
-        const weighted_run_t run = drive_weighted_search(searched, params_for(alg), false,
+        const search_run_t run = drive_weighted_search(searched, params_for(alg), false,
                                                          [&](const std::vector<int>& c) {
                                                              seen.push_back(c);
                                                              return true;
                                                          });
-        ASSERT_EQ(run.status, weighted_run_t::OK);
+        ASSERT_EQ(run.status, search_run_t::OK);
         ASSERT_FALSE(seen.empty());
         for (std::size_t i = 0; i < seen.size(); ++i) {
             EXPECT_TRUE(qfunc::is_clique(g, seen[i]));
@@ -197,13 +197,13 @@ TEST(CliqueWeighted, FixedRootVerticesKeepTheFinalOptimumExact) {
         GW searched(g);
         double heaviest_reported = 0;
         LogThreshold quiet;
-        const weighted_run_t run = drive_weighted_search(
+        const search_run_t run = drive_weighted_search(
             searched, params_for(alg), false, [&](const std::vector<int>& c) {
                 EXPECT_TRUE(qfunc::is_clique(g, c));
                 heaviest_reported = std::max(heaviest_reported, weight_of(g, c));
                 return true;
             });
-        ASSERT_EQ(run.status, weighted_run_t::OK);
+        ASSERT_EQ(run.status, search_run_t::OK);
         EXPECT_EQ(run.weight, expected);
         EXPECT_EQ(heaviest_reported, expected);
     }
@@ -239,8 +239,8 @@ TEST(CliqueWeighted, RefusedNumbersAndUnsupportedRunsFailWithoutEndingTheProcess
         CLQParam p = params_for(c.alg);
         p.unrolled = c.unrolled;
         LogCapture log(0);
-        const weighted_run_t run = drive_weighted_search(searched, p, c.multi_order, {});
-        EXPECT_EQ(run.status, weighted_run_t::FAILED);
+        const search_run_t run = drive_weighted_search(searched, p, c.multi_order, {});
+        EXPECT_EQ(run.status, search_run_t::FAILED);
         EXPECT_TRUE(log.has(c.line)) << log.text();
     }
 }
@@ -287,9 +287,9 @@ TEST(CliqueWeighted, TimeLimitStopsTheSearchWithItsBestClique) {
         CLQParam p = params_for(v.alg);
         p.time_limit = 0.0;
         LogCapture log(0);
-        const weighted_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
-        if (run.status == weighted_run_t::OK) continue;  // solved in fewer than 100 steps
-        ASSERT_EQ(run.status, weighted_run_t::TIME_OUT);
+        const search_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
+        if (run.status == search_run_t::OK) continue;  // solved in fewer than 100 steps
+        ASSERT_EQ(run.status, search_run_t::TIME_OUT);
         EXPECT_TRUE(all_info_CLQW.time_out);
         EXPECT_TRUE(qfunc::is_clique(g, run.clique));
         EXPECT_EQ(weight_of(g, run.clique), run.weight);

@@ -46,27 +46,6 @@ UG fixture_graph() {
     return graph_of(12, edges);
 }
 
-std::string temp_path(const std::string& name) {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return (std::filesystem::temp_directory_path() / (std::string("vardok_") + info->name() + "_" + name)).string();
-}
-
-std::vector<std::string> file_lines(const std::string& path) {
-    std::vector<std::string> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) out.push_back(field);
-    return out;
-}
-
 TEST(PrepareCliqueParameters, MapsTheUserNumbersAndFixesTheRest) {
     struct Case {
         int ordering, amts, algorithm;

@@ -36,19 +36,6 @@ GW fixture_graph() {
     return g;
 }
 
-std::string temp_path(const std::string& name) {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return (std::filesystem::temp_directory_path() / (std::string("vardok_") + info->name() + "_" + name)).string();
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) out.push_back(field);
-    return out;
-}
-
 TEST(WeightedCliqueSolver, EveryAlgorithmOrderingAndTabuSettingFindsTheHeaviestClique) {
     const GW g = fixture_graph();
     for (int algorithm = 1; algorithm <= 4; ++algorithm)

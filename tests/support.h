@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -285,6 +287,32 @@ private:
 
 inline double reference_max_weight(const Graph_W<Ugraph<BBIntrin>, double>& g) {
     return ReferenceWeightedClique(g).max_weight();
+}
+
+// ---- files
+
+/// A path in the temporary folder named after the running test, so that tests never collide.
+inline std::string temp_path(const std::string& name) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return (std::filesystem::temp_directory_path() / (std::string("vardok_") + info->name() + "_" + name)).string();
+}
+
+/// The lines of a text file; none when it cannot be read.
+inline std::vector<std::string> file_lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+/// The tab-separated fields of a line.
+inline std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) out.push_back(field);
+    return out;
 }
 
 // ---- console and Logger

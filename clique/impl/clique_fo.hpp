@@ -145,27 +145,31 @@ void CliqueFO<Graph_t>::branch_above_lowest(BBIntrin& U, nodelist_t& L) {
     clique_fo_detail::push_members(U, L.items, L.top, true);
 }
 
-// Only vertices that need a colour of kmin or more can complete a larger clique; of the pruned
-// ones, those above the lowest survivor are branched on too.
+// The start both paintings share: the node list of depth emptied and U the candidates of depth
+// coloured into kmin - 1 classes; false when no candidate needs a colour of kmin or more.
 template <class Graph_t>
-void CliqueFO<Graph_t>::paint_l2f(int depth) {
+template <bool l2f>
+bool CliqueFO<Graph_t>::colour_from_kmin(int depth) {
     const int kmin = this->incumbent_size - depth;
-    nodelist_t& L = this->nodelists[depth];
-    L.top = -1;
+    this->nodelists[depth].top = -1;
     bb_coloured.erase_all();
     BBIntrin& U = this->bb_uncoloured;
     U = this->bbs[depth];
     if (U.nBB <= 0) {
-        if (kmin > 0) return;
+        if (kmin > 0) return false;
         Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
         com::exit_process(-1);
     }
     int left = U.popcn64();
-    if (left < kmin) return;
-    if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, kmin - 1, left))
-        return;
+    if (left < kmin) return false;
+    return !clique_fo_detail::colour_classes<l2f>(adjacency(*this->g), U, this->bb_class, bb_coloured, kmin - 1, left);
+}
 
-    branch_above_lowest(U, L);
+// Only vertices that need a colour of kmin or more can complete a larger clique; of the pruned
+// ones, those above the lowest survivor are branched on too.
+template <class Graph_t>
+void CliqueFO<Graph_t>::paint_l2f(int depth) {
+    if (colour_from_kmin<true>(depth)) branch_above_lowest(this->bb_uncoloured, this->nodelists[depth]);
 }
 
 template <class Graph_t>
@@ -189,22 +193,9 @@ int CliqueFO<Graph_t>::partitioning_l2f(int k, BBIntrin& P, nodelist_t& L) {
 // of them lie below the highest survivor.
 template <class Graph_t>
 void CliqueFO<Graph_t>::paint_f2l(int depth) {
-    const int kmin = this->incumbent_size - depth;
+    if (!colour_from_kmin<false>(depth)) return;
     nodelist_t& L = this->nodelists[depth];
-    L.top = -1;
-    bb_coloured.erase_all();
     BBIntrin& U = this->bb_uncoloured;
-    U = this->bbs[depth];
-    if (U.nBB <= 0) {
-        if (kmin > 0) return;
-        Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
-        com::exit_process(-1);
-    }
-    int left = U.popcn64();
-    if (left < kmin) return;
-    if (clique_fo_detail::colour_classes<false>(adjacency(*this->g), U, this->bb_class, bb_coloured, kmin - 1, left))
-        return;
-
     const int m = clique_fo_detail::highest_in(U);
     if (m == -1) {
         Logger(0).line << "bizarre first element in P-CliqueFO<Graph_t>::paint_l2f";
@@ -222,43 +213,39 @@ void CliqueFO<Graph_t>::paint_f2l(int depth) {
 
 template <class Graph_t>
 void CliqueFO<Graph_t>::expand(int depth, BBIntrin& P, nodelist_t& L) {
-    ++this->res.steps;
-    const Ugraph<BBIntrin>& ug = adjacency(*this->g);
-    BBIntrin& B = this->bbs[depth];
-    while (L.top >= 0) {
-        const int v = L.items[L.top--];
-        AND(ug.row(v), P, B);
-        if (!B.is_empty()) {
-            paint_l2f(depth);
-            nodelist_t& next = this->nodelists[depth];
-            if (next.top >= 0) {
-                this->path[depth] = v;
-                expand(depth + 1, B, next);
-            }
-        } else if (depth >= this->incumbent_size) {
-            new_incumbent(depth, v);
-        }
-        P.erase_bit(v);
-    }
+    search_from<false>(depth, P, L);
 }
 
 template <class Graph_t>
 int CliqueFO<Graph_t>::expand_direct_order(int depth, BBIntrin& P, nodelist_t& L) {
+    return search_from<true>(depth, P, L);
+}
+
+// The two searches differ in their colouring and in the limits of the f2l one, which stops (-1)
+// past MAX_F2L_DEPTH or, checked every 100 steps, TIME_LIMIT_NEXT_CLIQUE processor seconds.
+template <class Graph_t>
+template <bool f2l>
+int CliqueFO<Graph_t>::search_from(int depth, BBIntrin& P, nodelist_t& L) {
     ++this->res.steps;
-    if (depth > MAX_F2L_DEPTH) return -1;
-    if (this->res.steps % 100 == 0 && clique_fo_detail::seconds_since(this->clock_start) > TIME_LIMIT_NEXT_CLIQUE)
-        return -1;
+    if constexpr (f2l) {
+        if (depth > MAX_F2L_DEPTH) return -1;
+        if (this->res.steps % 100 == 0 && clique_fo_detail::seconds_since(this->clock_start) > TIME_LIMIT_NEXT_CLIQUE)
+            return -1;
+    }
     const Ugraph<BBIntrin>& ug = adjacency(*this->g);
     BBIntrin& B = this->bbs[depth];
     while (L.top >= 0) {
         const int v = L.items[L.top--];
         AND(ug.row(v), P, B);
         if (!B.is_empty()) {
-            paint_f2l(depth);
+            if constexpr (f2l)
+                paint_f2l(depth);
+            else
+                paint_l2f(depth);
             nodelist_t& next = this->nodelists[depth];
             if (next.top >= 0) {
                 this->path[depth] = v;
-                if (expand_direct_order(depth + 1, B, next) == -1) return -1;
+                if (search_from<f2l>(depth + 1, B, next) == -1) return -1;
             }
         } else if (depth >= this->incumbent_size) {
             new_incumbent(depth, v);

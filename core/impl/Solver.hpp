@@ -119,15 +119,50 @@ double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order) 
     return 4.0 * n * vertex + levels + n * row + classes + rlf;
 }
 
+/// Allocations succeed far beyond the memory there is, and the kernel would then kill the process
+/// in the middle of a search's set-up: refuses a search that needs more than is available.
+inline void requireSearchMemory(double needed, int candidates, const char* graph_kind) {
+    const double available = com::available_memory_bytes();
+    if (needed > available)
+        throw std::runtime_error("Not enough memory to search the " + std::string(graph_kind) + " of " +
+                                 std::to_string(candidates) + " candidates: the search needs " +
+                                 com::memory_text(needed) + ", but only " + com::memory_text(available) +
+                                 " is available.");
+}
+
+/// The end both adapters share: the verbose report (omega is the clique's size or weight), the
+/// statistics line, the clique handed to the solver and to its callback; the solve's status.
+template <typename Info, typename Omega, typename Solver>
+ReturnType deliver(Info& info, Omega omega, search_run_t& run, const CliqueParameters& params, Solver& solver) {
+    if (params.verbose) {
+        Logger(2).line << kStars;
+        Logger(2).line << info.name << "\tn:" << info.N << "\tm:" << info.M << "\tomega:" << omega
+                       << "\tts:" << info.time_search << "\ttpp:" << info.time_preproc << "\tsteps:" << info.steps;
+        {
+            Logger line(2);
+            com::print_vector(run.clique, line.line, false);
+        }
+        if (info.time_out) Logger(2).line << "TIME OUT";
+        Logger(2).line << kStars;
+    }
+
+    if (!params.log_path.empty()) appendStatistics(params.log_path, info);
+
+    solver.clique = std::move(run.clique);
+    if (solver.callback) solver.callback(solver.clique);
+
+    return run.status == search_run_t::TIME_OUT ? TimeOut : Success;
+}
+
 }  // namespace solver_detail
 
-template <typename GraphT>
-void openRunRecord(infoCLQ& info, GraphT& graph, const CliqueParameters& params) {
+template <typename Info, typename GraphT>
+void openRunRecord(Info& info, GraphT& graph, const CliqueParameters& params) {
     info.reset_preproc_info();
     info.reset_search_info();
     info.name = graph.name();
     info.N = graph.number_of_vertices();
-    info.M = static_cast<std::int64_t>(graph.number_of_edges());
+    info.M = static_cast<std::int64_t>(adjacency(graph).number_of_edges());
     info.TIME_LIMIT = static_cast<double>(params.time_limit);
     info.TIME_LIMIT_HEUR = static_cast<double>(params.time_limit_heur);
     info.AMTS = params.amts;
@@ -160,38 +195,14 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
         return Failure;
     }
 
-    // Allocations succeed far beyond the memory there is, and the kernel would then kill the
-    // process in the middle of the set-up.
-    const double needed = solver_detail::searchMemoryBytes(original, search_params.init_order);
-    const double available = com::available_memory_bytes();
-    if (needed > available)
-        throw std::runtime_error("Not enough memory to search the correspondence graph of " + std::to_string(info.N) +
-                                 " candidates: the search needs " + com::memory_text(needed) + ", but only " +
-                                 com::memory_text(available) + " is available.");
+    solver_detail::requireSearchMemory(solver_detail::searchMemoryBytes(original, search_params.init_order), info.N,
+                                       "correspondence graph");
 
     std::optional<GraphT> reordered;
     GraphT& searched = search_params.init_order == clqo::NONE ? original : reordered.emplace(graph);
     search_run_t run = drive_search<CliqueXRD<GraphT, 320>>(searched, search_params, this->callback);
     if (run.status == search_run_t::FAILED) return Failure;
-
-    if (params.verbose) {
-        Logger(2).line << solver_detail::kStars;
-        Logger(2).line << info.name << "\tn:" << info.N << "\tm:" << info.M << "\tomega:" << info.w
-                       << "\tts:" << info.time_search << "\ttpp:" << info.time_preproc << "\tsteps:" << info.steps;
-        {
-            Logger line(2);
-            com::print_vector(run.clique, line.line, false);
-        }
-        if (info.time_out) Logger(2).line << "TIME OUT";
-        Logger(2).line << solver_detail::kStars;
-    }
-
-    if (!params.log_path.empty()) solver_detail::appendStatistics(params.log_path, info);
-
-    this->clique = std::move(run.clique);
-    if (this->callback) this->callback(this->clique);
-
-    return run.status == search_run_t::TIME_OUT ? TimeOut : Success;
+    return solver_detail::deliver(info, info.w, run, params, *this);
 }
 
 template <typename GraphT>
@@ -201,17 +212,9 @@ ReturnType WeightedCliqueSolver<GraphT>::solve(const GraphT& graph) {
     requireTimeLimit(params.time_limit_heur, "time_limit_heur");
     infoCLQW& info = all_info_CLQW;
 
+    // Counting the edges only fills a cache.
     GraphT& original = const_cast<GraphT&>(graph);
-    info.reset_preproc_info();
-    info.reset_search_info();
-    info.name = original.name();
-    info.N = original.number_of_vertices();
-    info.M = static_cast<std::int64_t>(original.graph().number_of_edges());
-    info.TIME_LIMIT = static_cast<double>(params.time_limit);
-    info.TIME_LIMIT_HEUR = static_cast<double>(params.time_limit_heur);
-    info.AMTS = params.amts;
-    info.ALG = params.algorithm;
-    info.SORTING = params.ordering;
+    openRunRecord(info, original, params);
 
     if (params.verbose) {
         info.print_params();
@@ -228,38 +231,16 @@ ReturnType WeightedCliqueSolver<GraphT>::solve(const GraphT& graph) {
         return Failure;
     }
 
-    const double needed = solver_detail::weightedSearchMemoryBytes(original, search_params.init_order);
-    const double available = com::available_memory_bytes();
-    if (needed > available)
-        throw std::runtime_error("Not enough memory to search the weighted correspondence graph of " +
-                                 std::to_string(info.N) + " candidates: the search needs " + com::memory_text(needed) +
-                                 ", but only " + com::memory_text(available) + " is available.");
+    solver_detail::requireSearchMemory(solver_detail::weightedSearchMemoryBytes(original, search_params.init_order),
+                                       info.N, "weighted correspondence graph");
 
     // The caller's vertices stand for its candidate list: the root orderings renumber a copy.
     GraphT searched(graph);
-    weighted_run_t run = drive_weighted_search(searched, search_params, multi_order, this->callback);
-    if (run.status == weighted_run_t::FAILED) return Failure;
+    search_run_t run = drive_weighted_search(searched, search_params, multi_order, this->callback);
+    if (run.status == search_run_t::FAILED) return Failure;
     info.omega = run.weight;
     info.sol = run.clique;
-
-    if (params.verbose) {
-        Logger(2).line << solver_detail::kStars;
-        Logger(2).line << info.name << "\tn:" << info.N << "\tm:" << info.M << "\tomega:" << run.weight
-                       << "\tts:" << info.time_search << "\ttpp:" << info.time_preproc << "\tsteps:" << info.steps;
-        {
-            Logger line(2);
-            com::print_vector(run.clique, line.line, false);
-        }
-        if (info.time_out) Logger(2).line << "TIME OUT";
-        Logger(2).line << solver_detail::kStars;
-    }
-
-    if (!params.log_path.empty()) solver_detail::appendStatistics(params.log_path, info);
-
-    this->clique = std::move(run.clique);
-    if (this->callback) this->callback(this->clique);
-
-    return run.status == weighted_run_t::TIME_OUT ? TimeOut : Success;
+    return solver_detail::deliver(info, run.weight, run, params, *this);
 }
 
 }  // namespace vardok

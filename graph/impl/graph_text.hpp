@@ -29,39 +29,36 @@ void Graph<T>::write_mtx(std::ostream& o) {
             if (i != j && is_edge(i, j)) o << i + 1 << " " << j + 1 << std::endl;
 }
 
+// Every pair i < j whose ends keep(v) admits: with arcs, each arc of the pair as "[i]-->[j]", the
+// one from i first; without, the edge once as "[i]--[j]".
 template <class T>
-std::ostream& Graph<T>::print_edges(std::ostream& o) {
-    for (int i = 0; i + 1 < n_vertices; ++i)
+template <class Keep>
+std::ostream& Graph<T>::print_pairs(std::ostream& o, Keep keep, bool arcs) {
+    const char* const link = arcs ? "-->" : "--";
+    const auto line = [&o, link](int from, int to) {
+        o << "[" << from << "]" << link << "[" << to << "]" << std::endl;
+    };
+    for (int i = 0; i + 1 < n_vertices; ++i) {
+        if (!keep(i)) continue;
         for (int j = i + 1; j < n_vertices; ++j) {
-            if (is_edge(i, j))
-                o << "[" << i << "]"
-                  << "-->"
-                  << "[" << j << "]" << std::endl;
-            if (is_edge(j, i))
-                o << "[" << j << "]"
-                  << "-->"
-                  << "[" << i << "]" << std::endl;
+            if (!keep(j)) continue;
+            if (is_edge(i, j)) line(i, j);
+            if (arcs && is_edge(j, i)) line(j, i);
         }
+    }
     return o;
 }
 
 template <class T>
+std::ostream& Graph<T>::print_edges(std::ostream& o) {
+    return print_pairs(
+        o, [](int) { return true; }, true);
+}
+
+template <class T>
 std::ostream& Graph<T>::print_edges(const T& set, std::ostream& o) {
-    for (int i = 0; i + 1 < n_vertices; ++i) {
-        if (!in_set(set, i)) continue;
-        for (int j = i + 1; j < n_vertices; ++j) {
-            if (!in_set(set, j)) continue;
-            if (is_edge(i, j))
-                o << "[" << i << "]"
-                  << "-->"
-                  << "[" << j << "]" << std::endl;
-            if (is_edge(j, i))
-                o << "[" << j << "]"
-                  << "-->"
-                  << "[" << i << "]" << std::endl;
-        }
-    }
-    return o;
+    return print_pairs(
+        o, [this, &set](int v) { return in_set(set, v); }, true);
 }
 
 template <class T>
@@ -96,26 +93,14 @@ void Ugraph<T>::write_mtx(std::ostream& o) {
 
 template <class T>
 std::ostream& Ugraph<T>::print_edges(std::ostream& o) {
-    for (int i = 0; i + 1 < this->n_vertices; ++i)
-        for (int j = i + 1; j < this->n_vertices; ++j)
-            if (this->is_edge(i, j))
-                o << "[" << i << "]"
-                  << "--"
-                  << "[" << j << "]" << std::endl;
-    return o;
+    return this->print_pairs(
+        o, [](int) { return true; }, false);
 }
 
 template <class T>
 std::ostream& Ugraph<T>::print_edges(const T& set, std::ostream& o) {
-    for (int i = 0; i + 1 < this->n_vertices; ++i) {
-        if (!this->in_set(set, i)) continue;
-        for (int j = i + 1; j < this->n_vertices; ++j)
-            if (this->in_set(set, j) && this->is_edge(i, j))
-                o << "[" << i << "]"
-                  << "--"
-                  << "[" << j << "]" << std::endl;
-    }
-    return o;
+    return this->print_pairs(
+        o, [this, &set](int v) { return this->in_set(set, v); }, false);
 }
 
 template <class T>
