@@ -4,8 +4,10 @@
 #define VARDOK_CLIQUE_XRD_CLIQUE_XRD_H
 
 #include <algorithm>
+#include <vector>
 
 #include "bitsets/bbintrin.h"
+#include "bitsets/bitword.h"
 #include "clique/clique.h"
 #include "clique_xrd/root_extension.h"
 #include "clique_xrd/variants.h"
@@ -86,8 +88,16 @@ public:
         /// Tables for nv vertices, col NO_CLASS and rows -1; on an exception n stays -1.
         void allocate(int nv);
 
-        void update(int depth, BBIntrin& set, int* colour, bb_t<BBIntrin>* isets, int k);
-        void update_min_last_in_col(bb_t<BBIntrin>* isets, int k, int depth);
+        /// Records the classes 1..k of a candidate set whose members lie in blocks lo..hi.
+        void update(int depth, const BBIntrin& set, const int* colour, bb_t<BBIntrin>* isets, int k, int lo, int hi);
+        void update_min_last_in_col(bb_t<BBIntrin>* isets, int k, int depth, int lo, int hi);
+        /// The same over every vertex block.
+        void update(int depth, const BBIntrin& set, const int* colour, bb_t<BBIntrin>* isets, int k) {
+            update(depth, set, colour, isets, k, 0, set.nBB - 1);
+        }
+        void update_min_last_in_col(bb_t<BBIntrin>* isets, int k, int depth) {
+            update_min_last_in_col(isets, k, depth, 0, n > 0 ? (n - 1) / 64 : -1);
+        }
 
     private:
         int* table = nullptr;  ///< the n x n entries behind last_in_col, one block
@@ -168,7 +178,9 @@ public:
     int partitioning(int lb, BBIntrin& P, nodelist_t& B) override;
 
     // MaxSAT state of one pass.
-    inline void init_active_nodes(int depth);
+    /// Nodes in play := the coloured candidates of depth, which lie in blocks lo..hi.
+    inline void init_active_nodes(int depth, int lo, int hi);
+    void init_active_nodes(int depth) { init_active_nodes(depth, 0, last_vertex_block); }
     inline void open_unit_iset(int v);
     inline void restack_unit_isets(int k);
     inline void reset_context_for_maxsatz(int node_mark, int fixed_mark, int dec_mark, int unit_top);
@@ -210,6 +222,15 @@ public:
     /// Level-2 dump of classes first..last (-1: num_isets).
     void print_isets(int first, int last, bool active_only, bool active_nodes_only);
 
+    /// Lowest member of class c in blocks lo..hi, then among the virtual nodes; -1 when none.
+    int lowest_member(int c, int lo, int hi) const {
+        const BITBOARD* m = isets[c].bb.blocks;
+        for (int i = lo; i <= hi; ++i)
+            if (m[i]) return (i << 6) + bitword::lowest(m[i]);
+        for (int i = vertex_blocks; i < node_blocks; ++i)
+            if (m[i]) return (i << 6) + bitword::lowest(m[i]);
+        return -1;
+    }
     /// Class k := the vertex blocks of src (a vertex-sized set), virtual blocks cleared;
     /// count is left to the caller.
     void load_iset(int k, const BBIntrin& src) {
@@ -281,6 +302,14 @@ public:
     int play_first_block = 0;
     int play_last_block = 0;
 
+    // Per depth d: the blocks of bbs[d] outside which it is empty (last below first: empty);
+    // every search started from outside begins with all blocks. The search writes a child's
+    // candidate set over its parent's blocks only, and the colour classes, U and active_nodes
+    // over the blocks of the pass, so their blocks outside a pass hold what earlier passes left:
+    // every reader in a pass stays inside its blocks.
+    std::vector<int> set_first;
+    std::vector<int> set_last;
+
     /// The pass ran out of virtual nodes or enlargement room: further tests answer no conflict
     /// until reset_isets_enlarged, so the remaining candidates are branched on.
     bool maxsat_exhausted = false;
@@ -321,9 +350,17 @@ protected:
     /// One node of variant V's search (search.hpp).
     template <class V>
     int search(int depth, BBIntrin& P, nodelist_t& B, const callback_t& cb);
+    /// The same, within the search: P lies in blocks lo..hi.
+    template <class V>
+    int search_node(int depth, BBIntrin& P, nodelist_t& B, const callback_t& cb, int lo, int hi);
     /// Variant V's bound routine for the child at depth.
     template <class V>
-    void paint(int depth);
+    void paint(int depth) {
+        paint<V>(depth, 0, last_vertex_block);
+    }
+    /// The same for a candidate set that lies in blocks lo..hi.
+    template <class V>
+    void paint(int depth, int lo, int hi);
     /// What the root does after root vertex B[i] raised the incumbent: skips and grows it.
     /// True when the search ends here; otherwise next is the root position to go on from.
     template <class V>

@@ -50,27 +50,42 @@ void CliqueXRD<Graph_t, MAXNC>::sUB::allocate(int nv) {
     n = nv;
 }
 
+namespace xrd_detail {
+
+/// Highest member of m in blocks lo..hi; -1 when none.
+inline int highest_in(const BITBOARD* m, int lo, int hi) {
+    for (int i = hi; i >= lo; --i)
+        if (m[i]) return (i << 6) + bitword::highest(m[i]);
+    return -1;
+}
+
+}  // namespace xrd_detail
+
+// The classes hold no virtual node while a recording is made, and their members lie in the
+// blocks of the pass.
 template <class Graph_t, int MAXNC>
-void CliqueXRD<Graph_t, MAXNC>::sUB::update(int d, BBIntrin& set, int* colour, bb_t<BBIntrin>* cls, int k) {
+void CliqueXRD<Graph_t, MAXNC>::sUB::update(int d, const BBIntrin& set, const int* colour, bb_t<BBIntrin>* cls, int k,
+                                            int lo, int hi) {
     valid = true;
     depth = d;
-    if (set.nBB > 0) {
-        set.init_scan(BBObject::SCAN_FORWARD);
-        for (int v = set.next_bit(); v != -1; v = set.next_bit()) col[v] = colour[v];
-    }
+    for (int i = lo; i <= hi; ++i)
+        for (BITBOARD w = set.blocks[i]; w; w &= w - 1) {
+            const int v = (i << 6) + bitword::lowest(w);
+            col[v] = colour[v];
+        }
     int* row = last_in_col[d];
     for (int c = 1; c <= k; ++c) {
-        row[c] = cls[c].bb.msbn64();
+        row[c] = xrd_detail::highest_in(cls[c].bb.blocks, lo, hi);
         if (row[c] == -1) Logger(2).line << "bizarre iset-CliqueXRD<Graph_t, MAXNC>::update()";
     }
 }
 
 template <class Graph_t, int MAXNC>
-void CliqueXRD<Graph_t, MAXNC>::sUB::update_min_last_in_col(bb_t<BBIntrin>* cls, int k, int d) {
+void CliqueXRD<Graph_t, MAXNC>::sUB::update_min_last_in_col(bb_t<BBIntrin>* cls, int k, int d, int lo, int hi) {
     if (k <= 0) return;
     int* row = last_in_col[d];
     const int* recorded = last_in_col[depth];
-    for (int c = 1; c <= k; ++c) row[c] = std::min(cls[c].bb.msbn64(), recorded[c]);
+    for (int c = 1; c <= k; ++c) row[c] = std::min(xrd_detail::highest_in(cls[c].bb.blocks, lo, hi), recorded[c]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -150,6 +165,9 @@ int CliqueXRD<Graph_t, MAXNC>::init_others() {
         this->bb_uncoloured.init(nv, true);
         this->bb_class.init(nv, true);
         free_state_arrays();
+        // The candidate sets bbs were allocated empty.
+        set_first.assign(static_cast<std::size_t>(std::max(this->depth_cap, 0)), 0);
+        set_last.assign(static_cast<std::size_t>(std::max(this->depth_cap, 0)), -1);
 
         const std::size_t nodes = static_cast<std::size_t>(node_capacity);
         const std::size_t classes = static_cast<std::size_t>(iset_capacity);
@@ -230,30 +248,32 @@ bool CliqueXRD<Graph_t, MAXNC>::tear_down(bool check) {
 // MaxSAT state of a pass
 
 template <class Graph_t, int MAXNC>
-inline void CliqueXRD<Graph_t, MAXNC>::init_active_nodes(int depth) {
+inline void CliqueXRD<Graph_t, MAXNC>::init_active_nodes(int depth, int lo, int hi) {
     BITBOARD* a = active_nodes.blocks;
     const BITBOARD* p = this->bbs[depth].blocks;
     const BITBOARD* u = this->bb_uncoloured.blocks;
-    int lo = -1, hi = 0;
-    for (int i = 0; i < vertex_blocks; ++i) {
+    int first = -1, last = lo;
+    for (int i = lo; i <= hi; ++i) {
         a[i] = p[i] & ~u[i];
         if (p[i]) {
-            if (lo < 0) lo = i;
-            hi = i;
+            if (first < 0) first = i;
+            last = i;
         }
     }
     for (int i = vertex_blocks; i < node_blocks; ++i) a[i] = 0;
     // Whatever joins play in this pass comes from the candidate set, so its blocks bound the scans.
-    play_first_block = lo < 0 ? 0 : lo;
-    play_last_block = hi;
+    play_first_block = first < 0 ? lo : first;
+    play_last_block = last;
 }
 
+// The class is cleared where the pass reads it: the blocks in play and the virtual nodes.
 template <class Graph_t, int MAXNC>
 inline void CliqueXRD<Graph_t, MAXNC>::open_unit_iset(int v) {
     active_nodes.set_bit(v);
     const int k = ++num_isets;
     BITBOARD* m = isets[k].bb.blocks;
-    for (int i = 0; i < node_blocks; ++i) m[i] = 0;
+    for (int i = play_first_block; i <= play_last_block; ++i) m[i] = 0;
+    for (int i = vertex_blocks; i < node_blocks; ++i) m[i] = 0;
     isets[k].bb.set_bit(v);
     isets[k].count = 1;
     active_isets.set_bit(k);
@@ -762,7 +782,7 @@ inline bool CliqueXRD<Graph_t, MAXNC>::filter_unit_iset(BBIntrin& P) {
     BITBOARD* pb = P.blocks;
     for (int q = 0; q < new_units.top; ++q) {
         const int u = new_units.items[q];
-        const int v = isets[u].bb.lsbn64();
+        const int v = lowest_member(u, play_first_block, play_last_block);
         if (v < 0 || v >= this->n) continue;
         const BITBOARD* row = adj(v);
         for (int i = play_first_block; i <= play_last_block; ++i) {

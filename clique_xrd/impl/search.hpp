@@ -4,6 +4,7 @@
 #ifndef VARDOK_CLIQUE_XRD_IMPL_SEARCH_HPP
 #define VARDOK_CLIQUE_XRD_IMPL_SEARCH_HPP
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -21,12 +22,12 @@ namespace xrd_search_detail {
 // starts as U and, scanning upwards, keeps each member while dropping the neighbours of every
 // member kept. Blocks below a kept vertex are already settled, so the neighbours go only from its
 // block up. Kept vertices leave U and get colour k; returns the class size and lowers `left` by
-// it. All nbb vertex blocks are written, since the MaxSAT routines read whole classes; the
-// virtual blocks stay as they are, because every pass leaves them empty.
+// it. The blocks of the pass, first..last, are all written, since the MaxSAT routines read whole
+// classes there; the virtual blocks stay as they are, because every pass leaves them empty.
 template <class Row>
-VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int nbb, int lo, int hi,
+VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int first, int last, int lo, int hi,
                                  const Row* rows, int* __restrict node_col, int k, int& left) {
-    for (int i = 0; i < nbb; ++i) cls[i] = U[i];
+    for (int i = first; i <= last; ++i) cls[i] = U[i];
     int count = 0;
     for (int b = lo; b <= hi; ++b) {
         // The block's members stay in a register while it is scanned; it is stored once.
@@ -66,10 +67,11 @@ VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict 
 // class) and the class ends. Returns the class size, or -1 when the cut came before any member.
 // `examined` and `measured` count the candidates looked at and those measured against `last`.
 template <class Row>
-VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restrict U, BITBOARD* __restrict P, int nbb,
-                                     int lo, int hi, const Row* rows, int* __restrict node_col, int k, int& left,
-                                     const int* col, int last, std::uint64_t& examined, std::uint64_t& measured) {
-    for (int i = 0; i < nbb; ++i) cls[i] = U[i];
+VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restrict U, BITBOARD* __restrict P,
+                                     int first_block, int last_block, int lo, int hi, const Row* rows,
+                                     int* __restrict node_col, int k, int& left, const int* col, int last,
+                                     std::uint64_t& examined, std::uint64_t& measured) {
+    for (int i = first_block; i <= last_block; ++i) cls[i] = U[i];
     int count = 0;
     for (int b = lo; b <= hi; ++b) {
         BITBOARD cur = cls[b];
@@ -221,6 +223,16 @@ void CliqueXRD<Graph_t, MAXNC>::report_time_out(double elapsed) {
 template <class Graph_t, int MAXNC>
 template <class V>
 int CliqueXRD<Graph_t, MAXNC>::search(int depth, BBIntrin& P, nodelist_t& B, const callback_t& cb) {
+    // The candidate sets may have been written from outside since the last search.
+    std::fill(set_first.begin(), set_first.end(), 0);
+    std::fill(set_last.begin(), set_last.end(), last_vertex_block);
+    return search_node<V>(depth, P, B, cb, 0, last_vertex_block);
+}
+
+template <class Graph_t, int MAXNC>
+template <class V>
+int CliqueXRD<Graph_t, MAXNC>::search_node(int depth, BBIntrin& P, nodelist_t& B, const callback_t& cb, int lo,
+                                           int hi) {
     this->res.inc_number_of_steps(1);
     if (this->res.steps % 100 == 0) {
         const double elapsed = infoCLQ::elapsed_time(all_info.start_time_search);
@@ -239,11 +251,14 @@ int CliqueXRD<Graph_t, MAXNC>::search(int depth, BBIntrin& P, nodelist_t& B, con
     }
 
     const auto& rows = adjacency(*this->g).rows;
-    const int nbb = vertex_blocks;
     BBIntrin& Pt = this->bbs[depth];
     nodelist_t& Bt = this->nodelists[depth];
     BITBOARD* const pt = Pt.blocks;
     BITBOARD* const p = P.blocks;
+    // A child's candidate set lies in the blocks of P: only those are written, and what an
+    // earlier node left outside them is cleared.
+    int& pt_first = set_first[static_cast<std::size_t>(depth)];
+    int& pt_last = set_last[static_cast<std::size_t>(depth)];
 
     for (int i = 0; i <= B.top; ++i) {
         if (V::k_target_checks && depth == 0 && i > 0 && k_target_unreachable(i, B)) {
@@ -253,7 +268,18 @@ int CliqueXRD<Graph_t, MAXNC>::search(int depth, BBIntrin& P, nodelist_t& B, con
         const int v = B.items[i];
         const BITBOARD* row = rows[v].blocks;
         BITBOARD any = 0;
-        for (int k = 0; k < nbb; ++k) any |= (pt[k] = p[k] & row[k]);
+        for (int k = lo; k <= hi; ++k) any |= (pt[k] = p[k] & row[k]);
+        for (int k = pt_first, end = std::min(pt_last, lo - 1); k <= end; ++k) pt[k] = 0;
+        for (int k = std::max(pt_first, hi + 1); k <= pt_last; ++k) pt[k] = 0;
+        if (any) {
+            pt_first = lo;
+            pt_last = hi;
+            while (!pt[pt_first]) ++pt_first;
+            while (!pt[pt_last]) --pt_last;
+        } else {
+            pt_first = 0;
+            pt_last = -1;
+        }
 
         if (!any) {
             if (depth >= this->incumbent_size) {
@@ -278,11 +304,11 @@ int CliqueXRD<Graph_t, MAXNC>::search(int depth, BBIntrin& P, nodelist_t& B, con
                 return 1;
             }
         } else {
-            paint<typename V::bound>(depth);
+            paint<typename V::bound>(depth, pt_first, pt_last);
             if (search_failed) return -1;
             if (Bt.top >= 0) {
                 this->path[depth] = v;
-                const int r = search<V>(depth + 1, Pt, Bt, cb);
+                const int r = search_node<V>(depth + 1, Pt, Bt, cb, pt_first, pt_last);
                 if (r == 1) {
                     if (depth > 0) {
                         leave_vertex();
@@ -392,9 +418,11 @@ bool CliqueXRD<Graph_t, MAXNC>::k_target_unreachable(int i, const nodelist_t& B)
 // All work is restricted to blocks lo..hi of P_t, outside which it is empty.
 template <class Graph_t, int MAXNC>
 template <class V>
-void CliqueXRD<Graph_t, MAXNC>::paint(int depth) {
+void CliqueXRD<Graph_t, MAXNC>::paint(int depth, int lo, int hi) {
     pass_t p;
     p.depth = depth;
+    p.lo = lo;
+    p.hi = hi;
     if (V::last_vertex_bound) {
         p.cut_classes = 0;
         p.cut_last = nullptr;
@@ -446,12 +474,12 @@ template <class V, class Row>
 inline int CliqueXRD<Graph_t, MAXNC>::colour_next_class(pass_t& p, int k, int& s, const Row* rows) {
     int count;
     if (V::last_vertex_bound && k <= p.cut_classes) {
-        count = xrd_search_detail::colour_class_cut(isets[k].bb.blocks, p.U, p.P, vertex_blocks, p.ulo, p.uhi, rows,
+        count = xrd_search_detail::colour_class_cut(isets[k].bb.blocks, p.U, p.P, p.lo, p.hi, p.ulo, p.uhi, rows,
                                                     node_col, k, s, p.cut_col, p.cut_last[k], all_info.counters[4],
                                                     all_info.counters[9]);
         if (count < 0) return -1;
     } else {
-        count = xrd_search_detail::colour_class(isets[k].bb.blocks, p.U, vertex_blocks, p.ulo, p.uhi, rows, node_col, k,
+        count = xrd_search_detail::colour_class(isets[k].bb.blocks, p.U, p.lo, p.hi, p.ulo, p.uhi, rows, node_col, k,
                                                 s);
     }
     isets[k].count = count;
@@ -474,7 +502,7 @@ inline bool CliqueXRD<Graph_t, MAXNC>::colour_up_to_kmin(pass_t& p) {
     Bt.top = -1;
 
     int lo = -1, hi = -1, s = 0;
-    for (int i = 0; i < vertex_blocks; ++i) {
+    for (int i = p.lo, last = p.hi; i <= last; ++i) {
         const BITBOARD w = P[i];
         U[i] = w;
         if (w) {
@@ -531,12 +559,12 @@ inline void CliqueXRD<Graph_t, MAXNC>::test_exact_fit(pass_t& p) {
     }
     if (V::last_vertex_bound && has_isbound_tables()) {
         if (!isbound.valid || p.depth <= isbound.depth)
-            isbound.update(p.depth, this->bbs[p.depth], node_col, isets, p.kmin);
+            isbound.update(p.depth, this->bbs[p.depth], node_col, isets, p.kmin, p.lo, p.hi);
         else
-            isbound.update_min_last_in_col(isets, p.kmin, p.depth);
+            isbound.update_min_last_in_col(isets, p.kmin, p.depth, p.lo, p.hi);
         isbound.row_classes[p.depth] = p.kmin;
     }
-    init_active_nodes(p.depth);
+    init_active_nodes(p.depth, p.lo, p.hi);
     num_isets = p.kmin;
     if (V::prefilter) {
         ++all_info.counters[0];
@@ -555,7 +583,7 @@ inline void CliqueXRD<Graph_t, MAXNC>::test_exact_fit(pass_t& p) {
 template <class Graph_t, int MAXNC>
 template <class V>
 inline int CliqueXRD<Graph_t, MAXNC>::test_classes(pass_t& p) {
-    init_active_nodes(p.depth);
+    init_active_nodes(p.depth, p.lo, p.hi);
     num_isets = p.kmin;
     if (V::prefilter) ++all_info.counters[0];
     restack_unit_isets(p.kmin);
@@ -597,7 +625,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::test_classes(pass_t& p) {
 template <class Graph_t, int MAXNC>
 template <class V>
 inline void CliqueXRD<Graph_t, MAXNC>::open_formula(pass_t& p) {
-    init_active_nodes(p.depth);
+    init_active_nodes(p.depth, p.lo, p.hi);
     num_isets = p.kmin;
     if (V::prefilter) ++all_info.counters[0];
     restack_unit_isets(p.kmin);
