@@ -92,24 +92,30 @@ public:
     void reset_result(bool clear_decode);
 
     Result res;
-    Decode decode;                    ///< root renumberings, to map cliques back to the caller's numbering
-    Graph_t* g;                       ///< the graph searched; renumbered in place at the root
-    BBIntrin* bbs = nullptr;          ///< depth_cap candidate sets, entry d built at depth d
-    BBIntrin bbroot;                  ///< root candidates
-    BBIntrin bb_class;                ///< colouring: candidates of the class being built
-    BBIntrin bb_uncoloured;           ///< colouring: vertices not yet coloured
-    int** color_labels = nullptr;     ///< depth_cap arrays of n labels; n means no colour
-    nodelist_t* nodelists = nullptr;  ///< depth_cap lists of n items
-    nodelist_t root_nodelist;         ///< n items, 0..n-1 after allocation
-    int* path = nullptr;              ///< vertex chosen at each depth; -1 none
-    BBIntrin* color_sets = nullptr;   ///< min(2 (depth_cap + 1), n) colour classes
-    int ub = 0x1FFFFFFF;              ///< upper bound on the clique size; at most max_ub after set-up
-    int lb = 0;                       ///< lower bound on the clique size
-    int incumbent_size = 0;           ///< size of the best clique found so far
-    int depth_cap;                    ///< depths allocated; the vertex count until set-up sizes it
-    int n;                            ///< vertex count of g
-    long clock_start = 0;             ///< clock() at the start of a time-limited run, set by its caller
-    double run_time_limit;            ///< seconds for such a run, set by its caller
+    Decode decode;            ///< root renumberings, to map cliques back to the caller's numbering
+    Graph_t* g;               ///< the graph searched; renumbered in place at the root
+    BBIntrin* bbs = nullptr;  ///< depth_cap candidate sets, entry d built at depth d
+    BBIntrin bbroot;          ///< root candidates
+    BBIntrin bb_class;        ///< colouring: candidates of the class being built
+    BBIntrin bb_uncoloured;   ///< colouring: vertices not yet coloured
+    /// depth_cap rows; row 0 holds n labels (n means no colour). No search reads the labels of
+    /// another depth, so those rows are null: n labels per depth would be the largest storage of
+    /// a search on a big graph.
+    int** color_labels = nullptr;
+    /// depth_cap lists with room for n items; only the items written are ever touched, and a list
+    /// below the root holds part of one neighbourhood, so the memory in use per depth stays within
+    /// the largest degree + 1.
+    nodelist_t* nodelists = nullptr;
+    nodelist_t root_nodelist;        ///< n items, 0..n-1 after allocation
+    int* path = nullptr;             ///< vertex chosen at each depth; -1 none
+    BBIntrin* color_sets = nullptr;  ///< min(2 (depth_cap + 1), n) colour classes
+    int ub = 0x1FFFFFFF;             ///< upper bound on the clique size; at most max_ub after set-up
+    int lb = 0;                      ///< lower bound on the clique size
+    int incumbent_size = 0;          ///< size of the best clique found so far
+    int depth_cap;                   ///< depths allocated; the vertex count until set-up sizes it
+    int n;                           ///< vertex count of g
+    long clock_start = 0;            ///< clock() at the start of a time-limited run, set by its caller
+    double run_time_limit;           ///< seconds for such a run, set by its caller
 
 protected:
     // The array lengths of the last allocation: depth_cap may be changed before they are freed.

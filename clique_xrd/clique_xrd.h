@@ -26,6 +26,15 @@ template <class T>
 struct bb_t {
     int count = 0;  ///< members still in play, virtual nodes included
     T bb;           ///< members over the node range; never assign a vertex-sized set to it
+    /// Vertex blocks outside which the class has no member: the colouring of a pass writes only
+    /// those, so its readers look nowhere else. Every block, unless a pass built the class.
+    int first = 0;
+    int last = 0x7FFFFFFF;
+
+    void all_blocks() {
+        first = 0;
+        last = 0x7FFFFFFF;
+    }
 };
 
 /// Nodes 0..n-1 are vertices; nodes from vertex_blocks*64 up are virtual nodes, at most
@@ -182,6 +191,8 @@ public:
     inline void init_active_nodes(int depth, int lo, int hi);
     void init_active_nodes(int depth) { init_active_nodes(depth, 0, last_vertex_block); }
     inline void open_unit_iset(int v);
+    /// open_unit_iset for the bound routine: the record is written only where the pass reads it.
+    inline void open_trial_class(int v);
     inline void restack_unit_isets(int k);
     inline void reset_context_for_maxsatz(int node_mark, int fixed_mark, int dec_mark, int unit_top);
     void reset_context_for_maxsatz(const marks_t& m) {
@@ -222,9 +233,16 @@ public:
     /// Level-2 dump of classes first..last (-1: num_isets).
     void print_isets(int first, int last, bool active_only, bool active_nodes_only);
 
-    /// Lowest member of class c in blocks lo..hi, then among the virtual nodes; -1 when none.
-    int lowest_member(int c, int lo, int hi) const {
+    /// The blocks in play where class c can have members: first..last.
+    void class_blocks(int c, int& first, int& last) const {
+        first = std::max(play_first_block, isets[c].first);
+        last = std::min(play_last_block, isets[c].last);
+    }
+    /// Lowest member of class c in the blocks in play, then among the virtual nodes; -1 when none.
+    int lowest_member(int c) const {
         const BITBOARD* m = isets[c].bb.blocks;
+        int lo, hi;
+        class_blocks(c, lo, hi);
         for (int i = lo; i <= hi; ++i)
             if (m[i]) return (i << 6) + bitword::lowest(m[i]);
         for (int i = vertex_blocks; i < node_blocks; ++i)
@@ -234,6 +252,7 @@ public:
     /// Class k := the vertex blocks of src (a vertex-sized set), virtual blocks cleared;
     /// count is left to the caller.
     void load_iset(int k, const BBIntrin& src) {
+        isets[k].all_blocks();
         BITBOARD* dst = isets[k].bb.blocks;
         const BITBOARD* s = src.blocks;
         for (int i = 0; i < vertex_blocks; ++i) dst[i] = s[i];

@@ -64,6 +64,7 @@ int CliqueFastSort<Graph_t>::eval_ord_PMS(Graph_t& gr, std::vector<int>& order) 
         bb_t<BBIntrin>& cls = xrd.isets[j];
         cls.count = 0;
         cls.bb.erase_all();
+        cls.all_blocks();
         std::copy(U, U + nbb, S);
         for (int b = 0; b < nbb;) {
             if (S[b] == 0) {

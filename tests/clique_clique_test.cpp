@@ -81,8 +81,8 @@ void expect_allocated_mask(ProbeSearch& s, int mask) {
     ASSERT_EQ((mask & 4) != 0, s.color_labels != nullptr);
     if (mask & 4) {
         ASSERT_EQ(s.color_labels_count, s.depth_cap);
-        for (int d = 0; d < s.depth_cap; ++d)
-            for (int i = 0; i < n; ++i) EXPECT_EQ(s.color_labels[d][i], n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(s.color_labels[0][i], n);
+        for (int d = 1; d < s.depth_cap; ++d) EXPECT_EQ(s.color_labels[d], nullptr);
     }
     ASSERT_EQ((mask & 16) != 0, s.color_sets != nullptr);
     if (mask & 16) {

@@ -11,6 +11,10 @@
 #include <numeric>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "bitsets/bitword.h"
 #include "clique/amts.h"
 #include "clique/clique.h"
@@ -26,17 +30,28 @@ namespace clique_detail {
 
 // The graph object keeps its address for the caller: only its contents are replaced. The
 // renumbered copies carry weights 1.0 (Graph_W) and the no-weight table (Graph_EW).
-inline void assign_renumbered(Ugraph<BBIntrin>& dst, const Ugraph<BBIntrin>& src) { dst = src; }
+// Moved, not copied: a copy would hold the graph a third time while the search's own copy and
+// the old rows are still there.
+inline void assign_renumbered(Ugraph<BBIntrin>& dst, Ugraph<BBIntrin>&& src) { dst = std::move(src); }
 template <class G, class W>
-void assign_renumbered(Graph_W<G, W>& dst, const Graph_W<G, W>& src) {
-    dst.g = src.g;
-    dst.w = src.w;
+void assign_renumbered(Graph_W<G, W>& dst, Graph_W<G, W>&& src) {
+    dst.g = std::move(src.g);
+    dst.w = std::move(src.w);
 }
 template <class G, class W>
-void assign_renumbered(Graph_EW<G, W>& dst, const Graph_EW<G, W>& src) {
-    dst.g = src.g;
-    dst.we = src.we;
+void assign_renumbered(Graph_EW<G, W>& dst, Graph_EW<G, W>&& src) {
+    dst.g = std::move(src.g);
+    dst.we = std::move(src.we);
     dst.n = src.n;
+}
+
+// The old rows are many small blocks in the middle of the heap, which the allocator keeps
+// mapped; the search's classes, allocated next, would otherwise add to them rather than reuse
+// them. Hands the free pages back.
+inline void release_freed_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // A negative length must fail as a length error, not reach operator new as a huge size.
@@ -102,7 +117,8 @@ int Clique<Graph_t>::init_nodelists() {
     nodelists = clique_detail::new_array<nodelist_t>(depth_cap);
     nodelists_count = depth_cap;
     for (int d = 0; d < depth_cap; ++d) {
-        nodelists[d].items = clique_detail::new_array<int>(n);
+        // Left unwritten: pages that no list reaches are never brought into memory.
+        nodelists[d].items = new int[static_cast<std::size_t>(std::max(n, 0))];
         nodelists[d].top = 0;
     }
     root_nodelist.items = clique_detail::new_array<int>(n);
@@ -118,9 +134,9 @@ int Clique<Graph_t>::init_color_labels() {
         // Null rows first, so that a failure half-way leaves only rows clear_color_labels frees.
         color_labels = clique_detail::new_array<int*>(depth_cap);
         color_labels_count = depth_cap;
-        for (int d = 0; d < depth_cap; ++d) {
-            color_labels[d] = clique_detail::new_array<int>(n);
-            std::fill(color_labels[d], color_labels[d] + n, n);
+        if (depth_cap > 0) {
+            color_labels[0] = clique_detail::new_array<int>(n);
+            std::fill(color_labels[0], color_labels[0] + n, n);
         }
     } catch (const std::exception&) {
         throw std::exception();
@@ -251,7 +267,8 @@ int Clique<Graph_t>::apply_renumbering(const std::vector<int>& new_index) {
     GraphFastRootSort<Graph_t> sorter(*g);
     Graph_t copy;
     if (sorter.reorder(new_index, copy, &decode) == -1) return -1;
-    clique_detail::assign_renumbered(*g, copy);
+    clique_detail::assign_renumbered(*g, std::move(copy));
+    clique_detail::release_freed_memory();
     return 0;
 }
 

@@ -75,7 +75,7 @@ void CliqueXRD<Graph_t, MAXNC>::sUB::update(int d, const BBIntrin& set, const in
         }
     int* row = last_in_col[d];
     for (int c = 1; c <= k; ++c) {
-        row[c] = xrd_detail::highest_in(cls[c].bb.blocks, lo, hi);
+        row[c] = xrd_detail::highest_in(cls[c].bb.blocks, std::max(lo, cls[c].first), std::min(hi, cls[c].last));
         if (row[c] == -1) Logger(2).line << "bizarre iset-CliqueXRD<Graph_t, MAXNC>::update()";
     }
 }
@@ -85,7 +85,10 @@ void CliqueXRD<Graph_t, MAXNC>::sUB::update_min_last_in_col(bb_t<BBIntrin>* cls,
     if (k <= 0) return;
     int* row = last_in_col[d];
     const int* recorded = last_in_col[depth];
-    for (int c = 1; c <= k; ++c) row[c] = std::min(xrd_detail::highest_in(cls[c].bb.blocks, lo, hi), recorded[c]);
+    for (int c = 1; c <= k; ++c)
+        row[c] = std::min(
+            xrd_detail::highest_in(cls[c].bb.blocks, std::max(lo, cls[c].first), std::min(hi, cls[c].last)),
+            recorded[c]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,13 +269,22 @@ inline void CliqueXRD<Graph_t, MAXNC>::init_active_nodes(int depth, int lo, int 
     play_last_block = last;
 }
 
-// The class is cleared where the pass reads it: the blocks in play and the virtual nodes.
 template <class Graph_t, int MAXNC>
 inline void CliqueXRD<Graph_t, MAXNC>::open_unit_iset(int v) {
+    const int k = num_isets + 1;
+    BITBOARD* m = isets[k].bb.blocks;
+    for (int i = 0; i < node_blocks; ++i) m[i] = 0;
+    open_trial_class(v);
+}
+
+// The class is written where it is read: the block of v and the virtual nodes.
+template <class Graph_t, int MAXNC>
+inline void CliqueXRD<Graph_t, MAXNC>::open_trial_class(int v) {
     active_nodes.set_bit(v);
     const int k = ++num_isets;
     BITBOARD* m = isets[k].bb.blocks;
-    for (int i = play_first_block; i <= play_last_block; ++i) m[i] = 0;
+    isets[k].first = isets[k].last = v >> 6;
+    m[v >> 6] = 0;
     for (int i = vertex_blocks; i < node_blocks; ++i) m[i] = 0;
     isets[k].bb.set_bit(v);
     isets[k].count = 1;
@@ -409,7 +421,9 @@ inline int CliqueXRD<Graph_t, MAXNC>::lowest_in_play(const BITBOARD* m, int firs
 template <class Graph_t, int MAXNC>
 inline int CliqueXRD<Graph_t, MAXNC>::fix_unit_iset(int c) {
     const BITBOARD* m = isets[c].bb.blocks;
-    int a = lowest_in_play(m, play_first_block, play_last_block);
+    int first, last;
+    class_blocks(c, first, last);
+    int a = lowest_in_play(m, first, last);
     if (a < 0) a = lowest_in_play(m, vertex_blocks, last_virtual_block());
     active_isets.erase_bit(c);
     fixed_isets.items[fixed_isets.top++] = c;
@@ -520,7 +534,7 @@ inline void CliqueXRD<Graph_t, MAXNC>::analyse_conflict(int e) {
     int* const mark = conflict_mark;
     int* const list = conflict_isets.items;
     int top = conflict_isets.top;
-    const int lo = play_first_block, hi = play_last_block, vlast = last_virtual_block();
+    const int vlast = last_virtual_block();
     // Without branches on the reason: whether it is new is close to a coin toss. A node learned
     // false (NO_REASON, negative) reads the never used mark of record 0 instead, which stays 0.
     auto explain = [&](const BITBOARD* m, int b) {
@@ -537,6 +551,8 @@ inline void CliqueXRD<Graph_t, MAXNC>::analyse_conflict(int e) {
     };
     for (int i = 0; i < top; ++i) {
         const BITBOARD* m = isets[list[i]].bb.blocks;
+        int lo, hi;
+        class_blocks(list[i], lo, hi);
         for (int b = lo; b <= hi; ++b) explain(m, b);
         for (int b = vertex_blocks; b <= vlast; ++b) explain(m, b);
     }
@@ -568,17 +584,20 @@ inline int CliqueXRD<Graph_t, MAXNC>::next_member(int c, int from) const {
     int i = start >> 6;
     const BITBOARD* m = isets[c].bb.blocks;
     const BITBOARD* act = active_nodes.blocks;
+    int first, last;
+    class_blocks(c, first, last);
     BITBOARD w;
-    if (i < play_first_block) {
-        i = play_first_block;
+    if (first > last) return -1;
+    if (i < first) {
+        i = first;
         w = m[i] & act[i];
-    } else if (i <= play_last_block) {
+    } else if (i <= last) {
         w = m[i] & act[i] & (~0ULL << (start & 63));
     } else {
         return -1;
     }
     while (!w) {
-        if (++i > play_last_block) return -1;
+        if (++i > last) return -1;
         w = m[i] & act[i];
     }
     return (i << 6) + bitword::lowest(w);
@@ -589,7 +608,9 @@ inline int CliqueXRD<Graph_t, MAXNC>::next_member(int c, int from) const {
 template <class Graph_t, int MAXNC>
 inline bool CliqueXRD<Graph_t, MAXNC>::failed_clause(int o) {
     const BITBOARD* om = isets[o].bb.blocks;
-    for (int i = play_first_block, hi = play_last_block; i <= hi; ++i) {
+    int first, last;
+    class_blocks(o, first, last);
+    for (int i = first; i <= last; ++i) {
         // Every test restores the state, so the members in play stay those of the start.
         BITBOARD wo = om[i] & active_nodes.blocks[i];
         while (wo) {
@@ -630,7 +651,6 @@ inline bool CliqueXRD<Graph_t, MAXNC>::literal_fails(int lit, int o) {
 template <class Graph_t, int MAXNC>
 inline int CliqueXRD<Graph_t, MAXNC>::refuted_nested_class(int from) {
     const marks_t after = marks();
-    const int lo = play_first_block, hi = play_last_block;
     int refuted = -1;
     for (int k = from; k < after.decremented && refuted < 0; ++k) {
         const int d = decremented_isets.items[k];
@@ -638,6 +658,8 @@ inline int CliqueXRD<Graph_t, MAXNC>::refuted_nested_class(int from) {
         nested_mark[d] = 1;
         bool all_fail = true;
         const BITBOARD* dm = isets[d].bb.blocks;
+        int lo, hi;
+        class_blocks(d, lo, hi);
         for (int j = lo; j <= hi && all_fail; ++j) {
             BITBOARD wd = dm[j] & active_nodes.blocks[j];
             while (wd) {
@@ -782,7 +804,7 @@ inline bool CliqueXRD<Graph_t, MAXNC>::filter_unit_iset(BBIntrin& P) {
     BITBOARD* pb = P.blocks;
     for (int q = 0; q < new_units.top; ++q) {
         const int u = new_units.items[q];
-        const int v = lowest_member(u, play_first_block, play_last_block);
+        const int v = lowest_member(u);
         if (v < 0 || v >= this->n) continue;
         const BITBOARD* row = adj(v);
         for (int i = play_first_block; i <= play_last_block; ++i) {

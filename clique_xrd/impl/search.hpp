@@ -22,20 +22,40 @@ namespace xrd_search_detail {
 // starts as U and, scanning upwards, keeps each member while dropping the neighbours of every
 // member kept. Blocks below a kept vertex are already settled, so the neighbours go only from its
 // block up. Kept vertices leave U and get colour k; returns the class size and lowers `left` by
-// it. The blocks of the pass, first..last, are all written, since the MaxSAT routines read whole
-// classes there; the virtual blocks stay as they are, because every pass leaves them empty.
+// it. Blocks lo..hi are all written, and the class's readers look nowhere else; the virtual blocks
+// stay as they are, because every pass leaves them empty. The first member is U's lowest vertex,
+// so the blocks above it are written once, as U without its neighbours, instead of copied and
+// then thinned.
 template <class Row>
-VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int first, int last, int lo, int hi,
-                                 const Row* rows, int* __restrict node_col, int k, int& left) {
-    for (int i = first; i <= last; ++i) cls[i] = U[i];
-    int count = 0;
-    for (int b = lo; b <= hi; ++b) {
-        // The block's members stay in a register while it is scanned; it is stored once.
-        BITBOARD cur = cls[b];
-        BITBOARD w = cur;
+VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict U, int lo, int hi, const Row* rows,
+                                 int* __restrict node_col, int k, int& left) {
+    int b = lo;
+    while (b <= hi && !U[b]) cls[b++] = 0;
+    if (b > hi) return 0;
+    int bit = bitword::lowest(U[b]);
+    int v = (b << 6) + bit;
+    node_col[v] = k;
+    int count = 1;
+    if (--left == 0) {
+        for (int j = b; j <= hi; ++j) cls[j] = U[j];
+        U[b] = 0;
+        return count;
+    }
+    const BITBOARD* __restrict row = rows[v].blocks;
+    int last = b;
+    for (int j = b + 1; j <= hi; ++j) {
+        const BITBOARD x = U[j] & ~row[j];
+        cls[j] = x;
+        if (x) last = j;
+    }
+    hi = last;
+    // The block's members stay in a register while it is scanned; it is stored once.
+    BITBOARD cur = U[b] & ~row[b];
+    BITBOARD w = cur & (~BITBOARD(1) << bit);
+    for (;;) {
         while (w) {
-            const int bit = bitword::lowest(w);
-            const int v = (b << 6) + bit;
+            bit = bitword::lowest(w);
+            v = (b << 6) + bit;
             node_col[v] = k;
             ++count;
             if (--left == 0) {
@@ -43,10 +63,10 @@ VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict 
                 U[b] &= ~cur;
                 return count;
             }
-            const BITBOARD* __restrict row = rows[v].blocks;
+            row = rows[v].blocks;
             cur &= ~row[b];
             w = cur & (~BITBOARD(1) << bit);
-            int last = b;
+            last = b;
             for (int j = b + 1; j <= hi; ++j) {
                 const BITBOARD x = cls[j] & ~row[j];
                 cls[j] = x;
@@ -56,6 +76,9 @@ VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict 
         }
         cls[b] = cur;
         U[b] &= ~cur;
+        if (++b > hi) break;
+        cur = cls[b];
+        w = cur;
     }
     return count;
 }
@@ -67,11 +90,10 @@ VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict 
 // class) and the class ends. Returns the class size, or -1 when the cut came before any member.
 // `examined` and `measured` count the candidates looked at and those measured against `last`.
 template <class Row>
-VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restrict U, BITBOARD* __restrict P,
-                                     int first_block, int last_block, int lo, int hi, const Row* rows,
-                                     int* __restrict node_col, int k, int& left, const int* col, int last,
-                                     std::uint64_t& examined, std::uint64_t& measured) {
-    for (int i = first_block; i <= last_block; ++i) cls[i] = U[i];
+VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restrict U, BITBOARD* __restrict P, int lo,
+                                     int hi, const Row* rows, int* __restrict node_col, int k, int& left,
+                                     const int* col, int last, std::uint64_t& examined, std::uint64_t& measured) {
+    for (int i = lo; i <= hi; ++i) cls[i] = U[i];
     int count = 0;
     for (int b = lo; b <= hi; ++b) {
         BITBOARD cur = cls[b];
@@ -473,14 +495,15 @@ template <class Graph_t, int MAXNC>
 template <class V, class Row>
 inline int CliqueXRD<Graph_t, MAXNC>::colour_next_class(pass_t& p, int k, int& s, const Row* rows) {
     int count;
+    isets[k].first = p.ulo;
+    isets[k].last = p.uhi;
     if (V::last_vertex_bound && k <= p.cut_classes) {
-        count = xrd_search_detail::colour_class_cut(isets[k].bb.blocks, p.U, p.P, p.lo, p.hi, p.ulo, p.uhi, rows,
-                                                    node_col, k, s, p.cut_col, p.cut_last[k], all_info.counters[4],
+        count = xrd_search_detail::colour_class_cut(isets[k].bb.blocks, p.U, p.P, p.ulo, p.uhi, rows, node_col, k, s,
+                                                    p.cut_col, p.cut_last[k], all_info.counters[4],
                                                     all_info.counters[9]);
         if (count < 0) return -1;
     } else {
-        count = xrd_search_detail::colour_class(isets[k].bb.blocks, p.U, p.lo, p.hi, p.ulo, p.uhi, rows, node_col, k,
-                                                s);
+        count = xrd_search_detail::colour_class(isets[k].bb.blocks, p.U, p.ulo, p.uhi, rows, node_col, k, s);
     }
     isets[k].count = count;
     p.shrink_uncoloured();
@@ -607,7 +630,7 @@ inline int CliqueXRD<Graph_t, MAXNC>::test_classes(pass_t& p) {
         }
         bb_t<BBIntrin>& next = isets[c];
         num_isets = c;
-        for (int b = p.lo; b <= p.hi; ++b) act[b] |= next.bb.blocks[b];
+        for (int b = next.first; b <= next.last; ++b) act[b] |= next.bb.blocks[b];
         active_isets.set_bit(c);
         if (next.count == 1) unit_stack.push_bottom(c);
         if (p.s == 0) {
@@ -663,7 +686,7 @@ inline void CliqueXRD<Graph_t, MAXNC>::attempt_single_vertices(pass_t& p, int c)
             const BITBOARD bit = w & (0 - w);
             w ^= bit;
             if (testing && !(uses_d && selective && v > d) && !maxsat_exhausted) {
-                open_unit_iset(v);
+                open_trial_class(v);
                 unit_stack.push_bottom(num_isets);
                 ++all_info.counters[3];
                 if (filter_inc_vertex()) {
@@ -697,14 +720,15 @@ template <class Graph_t, int MAXNC>
 template <class V>
 inline void CliqueXRD<Graph_t, MAXNC>::dissolve_class(pass_t& p, int c) {
     const BITBOARD* m = isets[c].bb.blocks;
+    const int lo = std::max(p.lo, isets[c].first), hi = std::min(p.hi, isets[c].last);
     if (V::unit_class_branched && isets[c].count == 1) {
         branch_class(p, c);
     } else {
-        for (int b = p.lo; b <= p.hi; ++b) p.U[b] |= m[b];
+        for (int b = lo; b <= hi; ++b) p.U[b] |= m[b];
         p.s += isets[c].count;
     }
     BITBOARD* const act = active_nodes.blocks;
-    for (int b = p.lo; b <= p.hi; ++b) act[b] &= ~m[b];
+    for (int b = lo; b <= hi; ++b) act[b] &= ~m[b];
     num_isets = c - 1;
     active_isets.erase_bit(c);
     unit_stack.top = 0;
@@ -744,7 +768,7 @@ inline void CliqueXRD<Graph_t, MAXNC>::branch_class(pass_t& p, int c) {
     BITBOARD* const P = p.P;
     int* const out = p.out;
     int top = p.top;
-    for (int b = p.lo; b <= p.hi; ++b) {
+    for (int b = std::max(p.lo, isets[c].first), hi = std::min(p.hi, isets[c].last); b <= hi; ++b) {
         BITBOARD w = m[b];
         P[b] &= ~w;
         while (w) {

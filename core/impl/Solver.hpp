@@ -77,8 +77,9 @@ int greedyCliqueCover(const GraphT& graph) {
 
 /// Bytes a search of the graph allocates beyond the graph itself: the renumbered copy and the
 /// renumbering's scratch copy when a root ordering is applied, the colour classes (one row of
-/// vertex and virtual-node blocks per class), and per depth level (no branch is deeper than the
-/// largest degree + 1) a candidate set and a node list. The RLF ordering (codes 0 and 2) adds its
+/// vertex and virtual-node blocks per class), one row of colour labels, and per depth level (no
+/// branch is deeper than the largest degree + 1) a candidate set and the part of a node list a
+/// branch can fill (a subset of one neighbourhood). The RLF ordering (codes 0 and 2) adds its
 /// renumbered copy and complement, and per class of its colouring a candidate set, a node list
 /// and colour labels.
 template <typename GraphT>
@@ -89,7 +90,7 @@ double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     int max_degree = 0;
     for (int v = 0; v < graph.number_of_vertices(); ++v) max_degree = std::max(max_degree, graph.row(v).popcn64());
     const double classes = (n + 1) * ((blocks + 320 / 64) * 8.0 + sizeof(BBIntrin) + sizeof(int));
-    const double levels = (max_degree + 1.0) * (row + 4.0 * n);
+    const double levels = (max_degree + 1.0) * (row + 4.0 * (max_degree + 1.0)) + 4.0 * n;
     double rlf = 0;
     if (order == clqo::AUTO || order == clqo::RLF) {
         const double k = greedyCliqueCover(graph);
