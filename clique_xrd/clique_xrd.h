@@ -4,7 +4,6 @@
 #define VARDOK_CLIQUE_XRD_CLIQUE_XRD_H
 
 #include <algorithm>
-#include <vector>
 
 #include "bitsets/bbintrin.h"
 #include "bitsets/bitword.h"
@@ -321,13 +320,9 @@ public:
     int play_first_block = 0;
     int play_last_block = 0;
 
-    // Per depth d: the blocks of bbs[d] outside which it is empty (last below first: empty);
-    // every search started from outside begins with all blocks. The search writes a child's
-    // candidate set over its parent's blocks only, and the colour classes, U and active_nodes
-    // over the blocks of the pass, so their blocks outside a pass hold what earlier passes left:
-    // every reader in a pass stays inside its blocks.
-    std::vector<int> set_first;
-    std::vector<int> set_last;
+    // A pass writes the candidate set of its child, U, active_nodes and each colour class only
+    // in the blocks that the candidates occupy (a class: those it was built in, first..last), so
+    // their other blocks hold what earlier passes left: every reader stays inside those blocks.
 
     /// The pass ran out of virtual nodes or enlargement room: further tests answer no conflict
     /// until reset_isets_enlarged, so the remaining candidates are branched on.

@@ -75,6 +75,7 @@ struct Rig {
         s.active_isets.erase_all();
         for (std::size_t k = 1; k <= classes.size(); ++k) {
             s.isets[k].bb.erase_all();
+            s.isets[k].all_blocks();
             for (int v : classes[k - 1]) {
                 s.isets[k].bb.set_bit(v);
                 s.node_col[v] = static_cast<int>(k);
@@ -383,6 +384,25 @@ TEST(CliqueXrdState, InitActiveNodesIsTheColouredPartOfTheCandidates) {
     s.active_nodes.set_bit(7);
     s.init_active_nodes(2);
     EXPECT_EQ((V{1, 65}), members(s.active_nodes));
+}
+
+// A pass writes a class only in the blocks it was built in; what an earlier pass left in the
+// record elsewhere (here vertex 5, in play in class 3) is never taken for a member.
+TEST(CliqueXrdState, ClassReadersStayInTheBlocksTheClassWasBuiltIn) {
+    Rig<X128> r(graph_without(200, {{130, 140}}));
+    X128& s = *r.x;
+    r.formula({{130}, {140, 150}, {5}});
+    s.isets[1].bb.set_bit(5);
+    s.isets[1].first = s.isets[1].last = 2;
+    EXPECT_EQ(130, s.lowest_member(1));
+
+    s.new_units.top = 0;
+    EXPECT_EQ(X128::NO_CONFLICT, s.fix_unit_iset(1));
+    EXPECT_EQ(1, s.node_value[130]);
+    EXPECT_EQ(-1, s.node_value[5]);
+    EXPECT_EQ(0, s.node_value[140]);  // 130's non-neighbour leaves class 2
+    EXPECT_EQ(1, s.isets[2].count);
+    EXPECT_EQ(1, s.isets[3].count);
 }
 
 TEST(CliqueXrdState, ResetContextAtTheCurrentMarksOnlyMovesTheUnitTop) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cstdint>
 #include <ctime>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,36 @@ TEST(CliqueXrdVariants, EveryVariantFindsTheMaximumClique) {
                     expect_maximum(g, run<UG, 320>(g, params(alg, order)), omega);
                     expect_maximum(g, run<UG, 128>(g, params(alg, order)), omega);
                 }
+            }
+        }
+    }
+}
+
+// Correspondence-shaped graphs: two planted cliques in a sparse graph of ten blocks, so that
+// below the root the candidates occupy a few blocks of many. The classes, candidate sets and
+// nodes in play of one pass are written only there, and what earlier passes left elsewhere must
+// never be read: the planted clique must come out whatever the numbering and the variant.
+TEST(CliqueXrdVariants, CandidatesInAFewBlocksOfALargeGraph) {
+    LogThreshold quiet;
+    const int n = 640;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        UG g = random_graph(n, 0.03, seed * 31u + 5u);
+        // The larger clique in blocks 2-3 (or spread over the graph), the smaller in blocks 7-8.
+        const int big = 40, small = 36;
+        std::vector<int> members(static_cast<std::size_t>(n));
+        std::iota(members.begin(), members.end(), 0);
+        if (seed == 3) std::shuffle(members.begin(), members.end(), std::mt19937(seed));
+        auto plant = [&](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                for (int j = i + 1; j < first + count; ++j)
+                    g.add_edge(members[static_cast<std::size_t>(i)], members[static_cast<std::size_t>(j)]);
+        };
+        plant(130, big);
+        plant(450, small);
+        for (clqo::init_order_t order : {clqo::NONE, clqo::MIN_WIDTH}) {
+            for (int alg : {6, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " order " << order << " alg " << alg);
+                expect_maximum(g, run<UG, 320>(g, params(alg, order)), big);
             }
         }
     }

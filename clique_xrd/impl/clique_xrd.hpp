@@ -168,9 +168,6 @@ int CliqueXRD<Graph_t, MAXNC>::init_others() {
         this->bb_uncoloured.init(nv, true);
         this->bb_class.init(nv, true);
         free_state_arrays();
-        // The candidate sets bbs were allocated empty.
-        set_first.assign(static_cast<std::size_t>(std::max(this->depth_cap, 0)), 0);
-        set_last.assign(static_cast<std::size_t>(std::max(this->depth_cap, 0)), -1);
 
         const std::size_t nodes = static_cast<std::size_t>(node_capacity);
         const std::size_t classes = static_cast<std::size_t>(iset_capacity);

@@ -245,9 +245,6 @@ void CliqueXRD<Graph_t, MAXNC>::report_time_out(double elapsed) {
 template <class Graph_t, int MAXNC>
 template <class V>
 int CliqueXRD<Graph_t, MAXNC>::search(int depth, BBIntrin& P, nodelist_t& B, const callback_t& cb) {
-    // The candidate sets may have been written from outside since the last search.
-    std::fill(set_first.begin(), set_first.end(), 0);
-    std::fill(set_last.begin(), set_last.end(), last_vertex_block);
     return search_node<V>(depth, P, B, cb, 0, last_vertex_block);
 }
 
@@ -277,10 +274,9 @@ int CliqueXRD<Graph_t, MAXNC>::search_node(int depth, BBIntrin& P, nodelist_t& B
     nodelist_t& Bt = this->nodelists[depth];
     BITBOARD* const pt = Pt.blocks;
     BITBOARD* const p = P.blocks;
-    // A child's candidate set lies in the blocks of P: only those are written, and what an
-    // earlier node left outside them is cleared.
-    int& pt_first = set_first[static_cast<std::size_t>(depth)];
-    int& pt_last = set_last[static_cast<std::size_t>(depth)];
+    // A child's candidate set lies in the blocks of P: only those are written, and the child
+    // and its bound routine read only the blocks it occupies, pt_first..pt_last; what earlier
+    // nodes left in the other blocks of bbs[depth] stays there unread.
 
     for (int i = 0; i <= B.top; ++i) {
         if (V::k_target_checks && depth == 0 && i > 0 && k_target_unreachable(i, B)) {
@@ -291,16 +287,10 @@ int CliqueXRD<Graph_t, MAXNC>::search_node(int depth, BBIntrin& P, nodelist_t& B
         const BITBOARD* row = rows[v].blocks;
         BITBOARD any = 0;
         for (int k = lo; k <= hi; ++k) any |= (pt[k] = p[k] & row[k]);
-        for (int k = pt_first, end = std::min(pt_last, lo - 1); k <= end; ++k) pt[k] = 0;
-        for (int k = std::max(pt_first, hi + 1); k <= pt_last; ++k) pt[k] = 0;
+        int pt_first = lo, pt_last = hi;
         if (any) {
-            pt_first = lo;
-            pt_last = hi;
             while (!pt[pt_first]) ++pt_first;
             while (!pt[pt_last]) --pt_last;
-        } else {
-            pt_first = 0;
-            pt_last = -1;
         }
 
         if (!any) {
