@@ -340,7 +340,7 @@ protected:
         BITBOARD* U;   ///< bb_uncoloured: the candidates in no class yet
         int* out;      ///< items of B_t
         int top;       ///< last entry of B_t; -1 while it is empty
-        int lo, hi;    ///< the blocks of P_t that hold candidates; P_t is empty outside them
+        int lo, hi;    ///< the blocks of P_t that hold candidates; its other blocks are never read
         int ulo, uhi;  ///< the blocks where uncoloured candidates are left
         int s;         ///< number of uncoloured candidates
         int kmin;      ///< classes P_t must fill to beat the incumbent; at least 1
