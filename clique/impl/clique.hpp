@@ -45,12 +45,16 @@ void assign_renumbered(Graph_EW<G, W>& dst, Graph_EW<G, W>&& src) {
     dst.n = src.n;
 }
 
-// The old rows are many small blocks in the middle of the heap, which the allocator keeps
-// mapped; the search's classes, allocated next, would otherwise add to them rather than reuse
-// them. Hands the free pages back.
-inline void release_freed_memory() {
+// The old rows of a renumbered graph are many small blocks in the middle of the heap, which the
+// allocator keeps mapped; the search's classes, allocated next, would otherwise add to them
+// rather than reuse them. Handing the free pages back walks the whole heap and makes the next
+// allocations fault their pages in again, so it is done only when the rows freed are large.
+inline void release_freed_memory(double freed_bytes) {
+    constexpr double WORTH_RELEASING = 8.0 * 1024 * 1024;
 #ifdef __GLIBC__
-    malloc_trim(0);
+    if (freed_bytes >= WORTH_RELEASING) malloc_trim(0);
+#else
+    (void)freed_bytes;
 #endif
 }
 
@@ -267,8 +271,10 @@ int Clique<Graph_t>::apply_renumbering(const std::vector<int>& new_index) {
     GraphFastRootSort<Graph_t> sorter(*g);
     Graph_t copy;
     if (sorter.reorder(new_index, copy, &decode) == -1) return -1;
+    const Ugraph<BBIntrin>& rows = adjacency(*g);
+    const double freed = 8.0 * rows.number_of_vertices() * rows.number_of_blocks();
     clique_detail::assign_renumbered(*g, std::move(copy));
-    clique_detail::release_freed_memory();
+    clique_detail::release_freed_memory(freed);
     return 0;
 }
 
