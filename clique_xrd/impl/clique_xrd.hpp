@@ -916,14 +916,18 @@ void CliqueXRD<Graph_t, MAXNC>::print_isets(int first, int last, bool active_onl
         Logger out(2);
         out.line << c << "-[";
         BBIntrin& m = isets[c].bb;
+        int members = 0;
         m.init_scan(BBObject::SCAN_FORWARD);
         for (int x = m.next_bit(); x != -1; x = m.next_bit()) {
+            // A vertex block the class was not built in holds what an earlier pass left.
+            if (x < vertex_blocks * 64 && ((x >> 6) < isets[c].first || (x >> 6) > isets[c].last)) continue;
+            ++members;
             if (active_nodes_only && !active_nodes.is_bit_set(x)) continue;
             out.line << x << " ";
         }
         out.line << "]"
                  << "[s:" << isets[c].count << "]"
-                 << "[s_real:" << m.popcn64() << "]";
+                 << "[s_real:" << members << "]";
     }
     if (active_only) Logger(2).line << "NB_COL(active):" << printed;
     Logger(2).line << "--------------------------------------------";

@@ -427,7 +427,7 @@ bool CliqueXRD<Graph_t, MAXNC>::k_target_unreachable(int i, const nodelist_t& B)
 // Bound routine of the child at `depth`: colours P_t into classes, keeps out of B_t every vertex
 // that colouring or MaxSAT shows cannot lead past the incumbent, and moves the rest from P_t into
 // B_t in increasing order within each group. kmin = incumbent_size - depth classes are needed.
-// All work is restricted to blocks lo..hi of P_t, outside which it is empty.
+// All work is restricted to blocks lo..hi of P_t, the blocks its candidates occupy.
 template <class Graph_t, int MAXNC>
 template <class V>
 void CliqueXRD<Graph_t, MAXNC>::paint(int depth, int lo, int hi) {
