@@ -18,6 +18,18 @@
 
 namespace xrd_search_detail {
 
+// cls[j] := src[j] without the members of row, for the blocks above b up to hi (src may be cls);
+// returns the last of those blocks that kept a member, or b.
+VARDOK_XRD_STEP int thin_above(BITBOARD* cls, const BITBOARD* src, const BITBOARD* __restrict row, int b, int hi) {
+    int last = b;
+    for (int j = b + 1; j <= hi; ++j) {
+        const BITBOARD x = src[j] & ~row[j];
+        cls[j] = x;
+        if (x) last = j;
+    }
+    return last;
+}
+
 // Builds colour class `cls` from the uncoloured vertices U, which lie in blocks lo..hi: the class
 // starts as U and, scanning upwards, keeps each member while dropping the neighbours of every
 // member kept. Blocks below a kept vertex are already settled, so the neighbours go only from its
@@ -42,13 +54,7 @@ VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict 
         return count;
     }
     const BITBOARD* __restrict row = rows[v].blocks;
-    int last = b;
-    for (int j = b + 1; j <= hi; ++j) {
-        const BITBOARD x = U[j] & ~row[j];
-        cls[j] = x;
-        if (x) last = j;
-    }
-    hi = last;
+    hi = thin_above(cls, U, row, b, hi);
     // The block's members stay in a register while it is scanned; it is stored once.
     BITBOARD cur = U[b] & ~row[b];
     BITBOARD w = cur & (~BITBOARD(1) << bit);
@@ -66,13 +72,7 @@ VARDOK_XRD_STEP int colour_class(BITBOARD* __restrict cls, BITBOARD* __restrict 
             row = rows[v].blocks;
             cur &= ~row[b];
             w = cur & (~BITBOARD(1) << bit);
-            last = b;
-            for (int j = b + 1; j <= hi; ++j) {
-                const BITBOARD x = cls[j] & ~row[j];
-                cls[j] = x;
-                if (x) last = j;
-            }
-            hi = last;
+            hi = thin_above(cls, cls, row, b, hi);
         }
         cls[b] = cur;
         U[b] &= ~cur;
@@ -138,13 +138,7 @@ VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restr
             const BITBOARD* __restrict row = rows[v].blocks;
             cur &= ~row[b];
             w = cur & above;
-            int last_block = b;
-            for (int j = b + 1; j <= hi; ++j) {
-                const BITBOARD x = cls[j] & ~row[j];
-                cls[j] = x;
-                if (x) last_block = j;
-            }
-            hi = last_block;
+            hi = thin_above(cls, cls, row, b, hi);
         }
         cls[b] = cur;
         U[b] &= ~cur;
