@@ -75,6 +75,14 @@ int greedyCliqueCover(const GraphT& graph) {
     return classes;
 }
 
+/// The largest vertex degree of the graph.
+template <typename GraphT>
+int largestDegree(const GraphT& graph) {
+    int most = 0;
+    for (int v = 0; v < graph.number_of_vertices(); ++v) most = std::max(most, graph.row(v).popcn64());
+    return most;
+}
+
 /// Bytes a search of the graph allocates beyond the graph itself: the renumbered copy and the
 /// renumbering's scratch copy when a root ordering is applied, the colour classes (one row of
 /// vertex and virtual-node blocks per class), one row of colour labels, and per depth level (no
@@ -87,8 +95,7 @@ double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     const double n = graph.number_of_vertices();
     const double blocks = graph.number_of_blocks();
     const double row = blocks * 8.0 + sizeof(BBIntrin);
-    int max_degree = 0;
-    for (int v = 0; v < graph.number_of_vertices(); ++v) max_degree = std::max(max_degree, graph.row(v).popcn64());
+    const int max_degree = largestDegree(graph);
     const double classes = (n + 1) * ((blocks + 320 / 64) * 8.0 + sizeof(BBIntrin) + sizeof(int));
     const double levels = (max_degree + 1.0) * (row + 4.0 * (max_degree + 1.0)) + 4.0 * n;
     double rlf = 0;
@@ -101,16 +108,18 @@ double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
 
 /// Bytes a weighted search of the graph allocates beyond the graph: the renumbered copy handed to
 /// the search, the renumbering's scratch copy and the weight-ordered copy with its scratch; per
-/// depth level (the weighted searches allocate n) a candidate set, a node list and colour labels;
-/// n colour classes; the two colouring bounds' classes (room for 2n + 2 each). The RLF ordering
-/// (code 2) adds what it adds to the unweighted search.
+/// depth level (the weighted searches allocate n) a candidate set and the part of a node list a
+/// branch can fill (a subset of one neighbourhood); one row of colour labels; n colour classes;
+/// the two colouring bounds' classes (room for 2n + 2 each). The RLF ordering (code 2) adds what
+/// it adds to the unweighted search.
 template <typename GraphT>
 double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     const auto& ug = graph.graph();
     const double n = ug.number_of_vertices();
     const double row = ug.number_of_blocks() * 8.0 + sizeof(BBIntrin);
     const double vertex = row + sizeof(double);
-    const double levels = n * (row + 8.0 * n);
+    const int max_degree = largestDegree(ug);
+    const double levels = n * (row + 4.0 * (max_degree + 1.0)) + 4.0 * n;
     const double classes = 2.0 * (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int));
     double rlf = 0;
     if (order == clqo::RLF) {
