@@ -33,6 +33,23 @@ std::vector<BitBoardS::elem> merge(elem_cit p, elem_cit p_end, elem_cit q, elem_
     return out;
 }
 
+// op(a's bits, b's bits) on every block index that both sorted record lists hold, in one walk;
+// b may be a.
+template <class Op>
+void on_shared_blocks(std::vector<BitBoardS::elem>& a, const std::vector<BitBoardS::elem>& b, Op op) {
+    const std::size_t n = a.size(), m = b.size();
+    for (std::size_t p = 0, q = 0; p < n && q < m;) {
+        const int i = a[p].index, j = b[q].index;
+        if (i < j) {
+            ++p;
+        } else if (j < i) {
+            ++q;
+        } else {
+            op(a[p++].bits, b[q++].bits);
+        }
+    }
+}
+
 }  // namespace
 
 BitBoardS::BitBoardS(int n, bool is_popsize) : MAXBB(is_popsize ? (n - 1) / 64 + 1 : n) { elements.reserve(2); }
@@ -199,17 +216,7 @@ BitBoardS& BitBoardS::set_block(int first_block, int last_block, const BitBoardS
 // The in-place operations walk both sorted lists once; other may be this set.
 
 BitBoardS& BitBoardS::erase_bit(const BitBoardS& other) {
-    const std::size_t n = elements.size(), m = other.elements.size();
-    for (std::size_t p = 0, q = 0; p < n && q < m;) {
-        const int a = elements[p].index, b = other.elements[q].index;
-        if (a < b) {
-            ++p;
-        } else if (b < a) {
-            ++q;
-        } else {
-            elements[p++].bits &= ~other.elements[q++].bits;
-        }
-    }
+    on_shared_blocks(elements, other.elements, [](BITBOARD& x, BITBOARD y) { x &= ~y; });
     return *this;
 }
 
@@ -228,17 +235,7 @@ BitBoardS& BitBoardS::operator&=(const BitBoardS& other) {
 }
 
 BitBoardS& BitBoardS::operator|=(const BitBoardS& other) {
-    const std::size_t n = elements.size(), m = other.elements.size();
-    for (std::size_t p = 0, q = 0; p < n && q < m;) {
-        const int a = elements[p].index, b = other.elements[q].index;
-        if (a < b) {
-            ++p;
-        } else if (b < a) {
-            ++q;
-        } else {
-            elements[p++].bits |= other.elements[q++].bits;
-        }
-    }
+    on_shared_blocks(elements, other.elements, [](BITBOARD& x, BITBOARD y) { x |= y; });
     return *this;
 }
 

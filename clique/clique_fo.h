@@ -82,6 +82,9 @@ protected:
     int rlf_core(const BBIntrin* start, std::vector<int>& order, int& classes, int& tail, std::vector<int>* sizes);
     /// Root colouring of one RLF pass into lb classes; false when every vertex fits.
     bool partitioning_f2l(const BBIntrin& R, int lb);
+    /// The start of both partitionings: U := src and no vertex pruned yet; the members of U. An
+    /// empty src or no class to fill ends the process after `line`.
+    int start_colouring(const BBIntrin& src, int classes, const char* line);
     /// A clique of size depth + 1 ending in v beats the incumbent: store it.
     void new_incumbent(int depth, int v);
     /// The body of expand (f2l false) and expand_direct_order (true).

@@ -173,15 +173,22 @@ void CliqueFO<Graph_t>::paint_l2f(int depth) {
 }
 
 template <class Graph_t>
-int CliqueFO<Graph_t>::partitioning_l2f(int k, BBIntrin& P, nodelist_t& L) {
+int CliqueFO<Graph_t>::start_colouring(const BBIntrin& src, int classes, const char* line) {
     BBIntrin& U = this->bb_uncoloured;
-    U = P;
-    int left = U.popcn64();
-    if (left == 0 || k == 0) {
-        Logger(0).line << "bizarre empty set for partitioning-  CliqueFO<Graph_t>::partitioning_l2f(...)";
+    U = src;
+    const int left = U.popcn64();
+    if (left == 0 || classes == 0) {
+        Logger(0).line << line;
         com::exit_process(-1);
     }
     bb_coloured.erase_all();
+    return left;
+}
+
+template <class Graph_t>
+int CliqueFO<Graph_t>::partitioning_l2f(int k, BBIntrin& P, nodelist_t& L) {
+    int left = start_colouring(P, k, "bizarre empty set for partitioning-  CliqueFO<Graph_t>::partitioning_l2f(...)");
+    BBIntrin& U = this->bb_uncoloured;
     L.top = -1;
     if (clique_fo_detail::colour_classes<true>(adjacency(*this->g), U, this->bb_class, bb_coloured, k, left)) return 0;
 
@@ -291,14 +298,8 @@ template <class Graph_t>
 bool CliqueFO<Graph_t>::partitioning_f2l(const BBIntrin& R, int lb) {
     nodelist_t& L = this->root_nodelist;
     L.top = -1;
+    int left = start_colouring(R, lb, "bizarre empty set for partitioning-CliqueFO<Graph_t>::partitioning_f2l(...)");
     BBIntrin& U = this->bb_uncoloured;
-    U = R;
-    int left = U.popcn64();
-    if (left == 0 || lb == 0) {
-        Logger(0).line << "bizarre empty set for partitioning-CliqueFO<Graph_t>::partitioning_f2l(...)";
-        com::exit_process(-1);
-    }
-    bb_coloured.erase_all();
     if (clique_fo_detail::colour_classes<false>(adjacency(*this->g), U, this->bb_class, bb_coloured, lb, left))
         return false;
 

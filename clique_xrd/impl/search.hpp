@@ -590,10 +590,7 @@ inline void CliqueXRD<Graph_t, MAXNC>::test_exact_fit(pass_t& p) {
 template <class Graph_t, int MAXNC>
 template <class V>
 inline int CliqueXRD<Graph_t, MAXNC>::test_classes(pass_t& p) {
-    init_active_nodes(p.depth, p.lo, p.hi);
-    num_isets = p.kmin;
-    if (V::prefilter) ++all_info.counters[0];
-    restack_unit_isets(p.kmin);
+    open_formula<V>(p);
 
     const auto* rows = adjacency(*this->g).rows.data();
     BITBOARD* const act = active_nodes.blocks;
