@@ -111,7 +111,7 @@ def resolution_read(points):
 def spread(values, digits):
     """Median and range of the runs' values, "median (lowest-highest)", or "value (every run)"
     when the range vanishes at the printed precision."""
-    median, low, high = (f"{v:.{digits}f}" for v in (statistics.median(values), min(values), max(values)))
+    median, low, high = (f"{v:,.{digits}f}" for v in (statistics.median(values), min(values), max(values)))
     return f"{median} (every run)" if low == high else f"{median} ({low}-{high})"
 
 

@@ -18,7 +18,7 @@ def bench(module_file):
 @pytest.mark.parametrize("values, digits, cell", [
     ([0.9, 0.3, 0.5, 0.1, 0.7], 2, "0.50 (0.10-0.90)"),   # median, not the last run
     ([4.0, 1.0, 2.0, 3.0], 1, "2.5 (1.0-4.0)"),           # an even count averages the middle two
-    ([260, 260, 260], 0, "260 (every run)"),
+    ([1120, 1120, 1120], 0, "1,120 (every run)"),
     ([0.721, 0.7249], 2, "0.72 (every run)"),             # equal at the printed precision
     ([0.724, 0.726], 2, "0.72 (0.72-0.73)"),
     ([1.5], 1, "1.5 (every run)"),
