@@ -2,12 +2,16 @@
 "Registering real scans" as python/examples/register_scans.py runs it.
 
 Each pair is read from PLY, reduced with a voxel grid ordered by voxel index and registered
---runs times (a new solver each time, logging off). The table holds, per pair: the points kept,
-the candidates, the size of the maximum clique, the rotation and translation errors of compute()'s
-result (and of the maximum clique's own pose, the last of getRegistrationResults()), and the median
-time of compute(). One more run with the pipeline's timed scopes written to a file splits
-compute() into its stages: normals, features (FPFH), graph, and the clique search, whose share
-spent in evaluating each improved clique is shown apart.
+--runs times (a new solver each time, logging off). Runs in one process may differ: the tabu
+search draws from the C library's generator, which is never seeded. The first table holds, per
+pair: the points kept, the resolution the library reads from them (in voxels), the candidates,
+the size of the maximum clique, the number of runs, and the median and range (lowest-highest)
+over the runs of the rotation and translation errors of compute()'s result, of those of the
+maximum clique's own pose (the last of getRegistrationResults()) and of the time of compute().
+As many more runs, with the pipeline's timed scopes written to a file, split compute() into its
+stages: normals, features (FPFH), graph, and the clique search, whose share spent in evaluating
+each improved clique is shown apart; the second table holds their medians. Both tables are
+Markdown.
 
 Usage: .venv/bin/python bench/registration_bench.py [DATA_DIR] [--runs N] [--resolution R]
                                                     [--edge E] [--rejection X] [--time-limit S]
@@ -27,15 +31,14 @@ _REPOSITORY = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(_REPOSITORY / "python" / "examples"))
 import register_scans  # noqa: E402
 
-# (name, source, target, ground truth, voxel size in metres, rotation and translation targets,
-# times of the comparison runs (RANSAC, FGR) on the same points, in seconds)
+DEFAULT_RUNS = 5
+
+# (name, source, target, ground truth, voxel size in metres)
 PAIRS = [
-    ("bunny 4 mm", "bunny/bun045.ply", "bunny/bun000.ply", "bunny/bun045_to_bun000.txt", 0.004,
-     0.8, None, (0.17, 0.21)),
-    ("bunny 2.5 mm", "bunny/bun045.ply", "bunny/bun000.ply", "bunny/bun045_to_bun000.txt", 0.0025,
-     0.5, None, (0.47, 0.46)),
+    ("bunny 4 mm", "bunny/bun045.ply", "bunny/bun000.ply", "bunny/bun045_to_bun000.txt", 0.004),
+    ("bunny 2.5 mm", "bunny/bun045.ply", "bunny/bun000.ply", "bunny/bun045_to_bun000.txt", 0.0025),
     ("kitchen 5 cm", "redkitchen/cloud_bin_4.ply", "redkitchen/cloud_bin_0.ply",
-     "redkitchen/cloud_bin_4_to_cloud_bin_0.txt", 0.05, 1.5, 0.030, (0.81, 0.61)),
+     "redkitchen/cloud_bin_4_to_cloud_bin_0.txt", 0.05),
 ]
 
 _EXECUTED = re.compile(r"^(\d+\.\d+) Executed \[(.*)\] in \[(\d+) (\w+)\]$")
@@ -97,72 +100,98 @@ def staged_run(source, target, voxel, recipe):
         return stage_times(log_file)
 
 
+def resolution_read(points):
+    """The library's resolution rule: the median distance between consecutive points in storage
+    order, the last point followed by the first (the upper median for an even count)."""
+    points = np.asarray(points, dtype=np.float32)
+    distances = np.linalg.norm(points - np.roll(points, -1, axis=0), axis=1)
+    return float(np.sort(distances)[len(distances) // 2])
+
+
+def spread(values, digits):
+    """Median and range of the runs' values, "median (lowest-highest)", or "value (every run)"
+    when the range vanishes at the printed precision."""
+    median, low, high = (f"{v:,.{digits}f}" for v in (statistics.median(values), min(values), max(values)))
+    return f"{median} (every run)" if low == high else f"{median} ({low}-{high})"
+
+
 def bench_pair(data, pair, runs, recipe):
-    name, source_file, target_file, truth_file, voxel, max_rotation, max_translation, reference = pair
+    name, source_file, target_file, truth_file, voxel = pair
     source_points = register_scans.read_ply(data / source_file)
     target_points = register_scans.read_ply(data / target_file)
     truth = register_scans.read_transformation(data / truth_file)
     source = register_scans.voxel_grid(source_points, voxel)
     target = register_scans.voxel_grid(target_points, voxel)
 
-    times, timeouts = [], 0
+    measured = {key: [] for key in ("candidates", "clique", "rotation", "translation", "own rotation",
+                                    "own translation", "time")}
+    timeouts = 0
     for _ in range(runs):
         solver, result, seconds, timed_out = register_scans.register(source, target, voxel, **recipe)
-        times.append(seconds)
+        estimated = result.getTransformation().astype(np.float64)
+        maximum = solver.getRegistrationResults()[-1]
+        own = maximum.getTransformation().astype(np.float64)
+        measured["candidates"].append(len(solver.getVertex()))
+        measured["clique"].append(len(maximum.getCliqueVertices()))
+        measured["rotation"].append(register_scans.rotation_error_deg(estimated, truth))
+        measured["translation"].append(register_scans.translation_error(estimated, truth))
+        measured["own rotation"].append(register_scans.rotation_error_deg(own, truth))
+        measured["own translation"].append(register_scans.translation_error(own, truth))
+        measured["time"].append(seconds)
         timeouts += timed_out
-    # Every run takes the same steps: the last one stands for all but their times.
-    estimated = result.getTransformation().astype(np.float64)
-    maximum = solver.getRegistrationResults()[-1]
-    own = maximum.getTransformation().astype(np.float64)
-    row = {
+
+    staged = [staged_run(source, target, voxel, recipe) for _ in range(runs)]
+    stages = {stage: statistics.median(s[stage] for s, _, _ in staged) for stage in staged[0][0]}
+    return {
         "pair": name,
-        "points": f"{len(source)}/{len(target)}",
-        "candidates": len(solver.getVertex()),
-        "clique": len(maximum.getCliqueVertices()),
-        "rotation": register_scans.rotation_error_deg(estimated, truth),
-        "translation": register_scans.translation_error(estimated, truth),
-        "own rotation": register_scans.rotation_error_deg(own, truth),
-        "own translation": register_scans.translation_error(own, truth),
-        "time": statistics.median(times),
+        "points": f"{len(source):,} / {len(target):,}",
+        "resolution": f"{resolution_read(source) / voxel:.2f} / {resolution_read(target) / voxel:.2f}",
+        "runs": runs,
         "timeouts": timeouts,
+        "measured": measured,
+        "stages": stages,
+        "evaluations": spread([e for _, e, _ in staged], 0),
+        "evaluation time": statistics.median(t for _, _, t in staged),
     }
-    row["stages"], row["evaluations"], row["evaluation time"] = staged_run(source, target, voxel, recipe)
-    missed = []
-    if not row["rotation"] < max_rotation:
-        missed.append("rotation")
-    if max_translation is not None and not row["translation"] < max_translation:
-        missed.append("translation")
-    if row["time"] > max(reference):
-        missed.append("time")
-    row["missed"] = missed
-    row["target"] = (f"< {max_rotation} deg" + (f", < {max_translation * 1000:.0f} mm" if max_translation else "")
-                     + f", {min(reference):.2f}-{max(reference):.2f} s")
-    return row
 
 
-def print_table(rows):
-    print(f"{'pair':<14} {'points':>11} {'cand.':>6} {'clique':>6} {'rot deg':>8} {'trans mm':>9} "
-          f"{'compute s':>10} | {'max-clique pose':>16} | target (rotation, translation, comparison times)")
+def table_rows(rows):
+    """The two Markdown tables, as lists of lines."""
+    results = ["| pair | points (source / target) | resolution read, voxels | candidates | maximum clique | runs "
+               "| rotation error, deg | translation error, mm | maximum clique's own pose: rotation, deg "
+               "| translation, mm | `compute()`, s |",
+               "|---|---|---|---|---|---|---|---|---|---|---|"]
     for r in rows:
-        mark = f"  (missed: {', '.join(r['missed'])})" if r["missed"] else ""
-        timeouts = f" {r['timeouts']} time-outs" if r["timeouts"] else ""
-        print(f"{r['pair']:<14} {r['points']:>11} {r['candidates']:>6} {r['clique']:>6} {r['rotation']:>8.3f} "
-              f"{r['translation'] * 1000:>9.2f} {r['time']:>10.3f} | {r['own rotation']:>6.3f} deg "
-              f"{r['own translation'] * 1000:>5.1f} mm | {r['target']}{mark}{timeouts}")
-    print()
-    print(f"{'stages, s':<14} {'normals':>8} {'features':>9} {'graph':>7} {'clique search':>14} "
-          f"{'of which evaluations':>22}")
+        m = r["measured"]
+        runs = f"{r['runs']} ({r['timeouts']} timed out)" if r["timeouts"] else f"{r['runs']}"
+        results.append(
+            f"| {r['pair']} | {r['points']} | {r['resolution']} | {spread(m['candidates'], 0)} "
+            f"| {spread(m['clique'], 0)} | {runs} | {spread(m['rotation'], 2)} "
+            f"| {spread([t * 1000 for t in m['translation']], 1)} | {spread(m['own rotation'], 2)} "
+            f"| {spread([t * 1000 for t in m['own translation']], 1)} | {spread(m['time'], 2)} |")
+    stages = ["| stages, median s | normals | features | graph | clique search | of which evaluations "
+              "| evaluated cliques |",
+              "|---|---|---|---|---|---|---|"]
     for r in rows:
         s = r["stages"]
-        print(f"{r['pair']:<14} {s['normals']:>8.3f} {s['features']:>9.3f} {s['graph']:>7.3f} "
-              f"{s['clique search']:>14.3f} {r['evaluation time']:>11.3f} ({r['evaluations']:>4} cliques)")
+        stages.append(f"| {r['pair']} | {s['normals']:.3f} | {s['features']:.3f} | {s['graph']:.3f} "
+                      f"| {s['clique search']:.3f} | {r['evaluation time']:.3f} | {r['evaluations']} |")
+    return results, stages
+
+
+def print_tables(rows):
+    results, stages = table_rows(rows)
+    print("\n".join(results))
+    print()
+    print("\n".join(stages))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("data", nargs="?", default=str(_REPOSITORY / ".." / "shared" / "data" / "scans"),
                         help="folder with bunny/ and redkitchen/ (default ../shared/data/scans next to the repository)")
-    parser.add_argument("--runs", type=int, default=3, help="timed runs per pair (default 3)")
+    parser.add_argument("--runs", type=int, default=DEFAULT_RUNS,
+                        help=f"timed runs per pair, and as many staged ones (default {DEFAULT_RUNS})")
     parser.add_argument("--resolution", type=float, default=register_scans.RESOLUTION_VOXELS,
                         help=f"preset resolution in voxels (default {register_scans.RESOLUTION_VOXELS:g})")
     parser.add_argument("--edge", type=float, default=register_scans.EDGE_VOXELS,
@@ -190,7 +219,7 @@ def main():
         except (ValueError, RuntimeError) as error:
             print(f"{pair[0]}: FAILED: {error}")
     print()
-    print_table(rows)
+    print_tables(rows)
     return 0 if len(rows) == len(PAIRS) else 1
 
 
