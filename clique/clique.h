@@ -35,6 +35,12 @@ public:
     /// Frees the storage and starts over on gr; res and decode keep their contents.
     virtual void set_graph(Graph_t* gr);
 
+    /// Bytes of address space that search_allocation reserves with this class's storage for n
+    /// vertices, `depth` levels and the allocation flags of `mask`: every level's node list has
+    /// room for n vertices, reserved whether or not a branch ever reaches it. A subclass that
+    /// replaces init_path, init_color_sets or init_others counts its own.
+    static double allocation_bytes(int n, int depth, int mask);
+
     // Allocation family: 0 on success, -1 on failure; allocation failures propagate as exceptions.
     virtual int init_bitarrays();
     virtual int init_nodelists();

@@ -38,6 +38,11 @@ public:
     };
     static rlf_report_t last_rlf;
 
+    /// Bytes of address space an RLF ordering of ug reserves beyond ug: the presorted copy, its
+    /// complement, and this search's storage on the complement with one level per colour of its
+    /// greedy colouring, taken as the classes of a greedy clique cover of ug in its own numbering.
+    static double rlf_bytes(const Ugraph<BBIntrin>& ug);
+
     CliqueFO(Graph_t& gr, const CLQParam& param) : Clique<Graph_t>(gr, param) {}
     ~CliqueFO() override = default;
 

@@ -15,7 +15,9 @@
 struct search_run_t {
     enum status_t { OK, TIME_OUT, FAILED };
     status_t status = FAILED;
-    std::vector<int> clique;  ///< in the numbering of the graph handed in; empty when FAILED
+    /// In the numbering of the graph handed in. When FAILED: the best clique found by a search that
+    /// ended unproven (it searched nothing or stopped at a target), else empty.
+    std::vector<int> clique;
     double weight = 0;        ///< the clique's value: its size, or its weight in the weighted searches
     std::uint64_t steps = 0;  ///< search steps, also of a failed search
     double seconds = 0;       ///< processor seconds of the search; 0 when set-up solved it
@@ -25,7 +27,8 @@ struct search_run_t {
 /// place when param asks for a root ordering. The run record all_info must have been opened by
 /// the caller (reset, graph size, limits); this fills its timers, steps and w. A failed set-up,
 /// an inconsistent search or a clique that fails the checks gives FAILED with the level-0 lines
-/// written; nothing ends the process.
+/// written; so does a search that ended unproven, with its best clique kept. Nothing ends the
+/// process.
 template <class Search, class Graph_t>
 search_run_t drive_search(Graph_t& g, const CLQParam& param, const typename Search::callback_t& callback) {
     infoCLQ& info = all_info;
@@ -52,10 +55,14 @@ search_run_t drive_search(Graph_t& g, const CLQParam& param, const typename Sear
         search.run(callback);
         out.steps = search.res.steps;
         // A variant that met an inconsistency or searched nothing has no answer, whatever set-up
-        // stored as its seed clique.
-        const bool sound = !search.search_failed && search.check_solution();
+        // stored as its seed clique; one that ended unproven keeps its best clique readable.
+        const bool sound = (!search.search_failed || search.search_unproven) && search.check_solution();
+        if (sound && search.search_failed) {
+            out.weight = search.res.best;
+            out.clique = search.decode.decode_list(search.res.solutions[0]);
+        }
         search.tear_down(false);
-        if (!sound) return out;
+        if (!sound || search.search_failed) return out;
         out.seconds = info.read_timer(infoCLQ::SEARCH);
     } else if (search.res.solutions.empty()) {
         Logger(0).line << "Clique<Graph_t>::tear_down()-bizarre empty solution set, exiting...";

@@ -123,6 +123,12 @@ public:
     // Search set-up, dispatch and the search variants (search.hpp). Each variant's search step
     // and bound routine is the one core of search.hpp under the variant's switches (variants.h).
     int set_up() override;
+    /// Bytes of address space set_up reserves on gr beyond gr itself when it orders the root by
+    /// `order`: the renumbering's scratch copy, the RLF ordering's copies and search (RLF and AUTO
+    /// on graphs of density 0.01 and more), and the search's storage with one level per colour
+    /// of the greedy colouring that sets its depth, at most the largest degree + 1. The n x n
+    /// last-vertex table of the variants that keep one is checked where it is allocated.
+    static double set_up_bytes(const Graph_t& gr, clqo::init_order_t order);
     int run_non_unrolled(callback_t cb) override;
     /// Algorithm 1007, the default: reports each new incumbent through cb.
     int TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND(int depth, BBIntrin& P,
@@ -330,6 +336,9 @@ public:
     /// A search met an internal inconsistency, searched nothing, or ended before it could prove
     /// its clique maximum (the k-clique variant's target checks); set_up clears it.
     bool search_failed = false;
+    /// With search_failed: the search met no inconsistency but searched nothing or stopped before
+    /// proving its clique maximum, so the best clique found stands as a clique; set_up clears it.
+    bool search_unproven = false;
 
 protected:
     /// One call of a bound routine, shared by its phases: the child's candidate set P_t, its

@@ -4,6 +4,8 @@
 #ifndef VARDOK_CORE_GRAPH_H
 #define VARDOK_CORE_GRAPH_H
 
+#include <cstddef>
+
 #include <pcl/correspondence.h>
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
@@ -17,6 +19,15 @@ namespace vardok {
 
 using ugraph = Ugraph<BBIntrin>;
 using ugraph_w = Graph_W<Ugraph<BBIntrin>, double>;
+
+/// Throws std::invalid_argument naming the field and the value when a graph parameter is NaN, or
+/// infinite where infinity_allowed is false: a NaN tolerance refuses every pair and an infinite
+/// one joins every pair, either way without a word. `name` is the field's name in the message.
+void requireGraphParameter(float value, const char* name, bool infinity_allowed);
+
+/// requireGraphParameter on the three thresholds; an infinite rejection_threshold reads as "no
+/// threshold" and stays allowed.
+void requireGraphParameters(float rejection_threshold, float vertex_ratio, float edge_threshold);
 
 template <typename GraphT, typename PointT, typename FeatureT>
 class IGraphGenerator {
@@ -33,6 +44,12 @@ public:
     virtual GraphT generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
                             const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,
                             const pcl::CorrespondencesPtr& vertices) const = 0;
+
+    /// Without features every pair of points is a candidate: throws std::runtime_error when the
+    /// graph over source_points x target_points candidates is one generate() would refuse for
+    /// memory, so that a caller can refuse before the stages that lead up to it. A generator
+    /// without such a rule accepts every count here.
+    virtual void requireAllPairsMemory(std::size_t /*source_points*/, std::size_t /*target_points*/) const {}
 
     /// Graph of the last call that got as far as building one; generate() is const, yet rebuilds it.
     mutable GraphT graph;
@@ -51,6 +68,7 @@ public:
     ugraph generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
                     const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,
                     const pcl::CorrespondencesPtr& vertices) const override;
+    void requireAllPairsMemory(std::size_t source_points, std::size_t target_points) const override;
 
 private:
     void computeVertices(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
@@ -73,6 +91,7 @@ public:
     ugraph_w generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
                       const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,
                       const pcl::CorrespondencesPtr& vertices) const override;
+    void requireAllPairsMemory(std::size_t source_points, std::size_t target_points) const override;
 
 private:
     void computeVertices(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,

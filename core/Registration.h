@@ -58,13 +58,16 @@ public:
     void setTargetNormals(const Eigen::MatrixXf& normals);
     void setSourceKeypoints(const Eigen::MatrixXf& keypoints);
     void setTargetKeypoints(const Eigen::MatrixXf& keypoints);
-    /// At most as many columns as the descriptor has bins; missing bins are 0.
+    /// At most as many columns as the descriptor has bins; missing bins are 0. Source and target
+    /// descriptors of different widths are refused by compute(), which would match them as if the
+    /// narrower were padded with zeros.
     void setSourceFeatures(const Eigen::MatrixXf& features);
     void setTargetFeatures(const Eigen::MatrixXf& features);
 
     /// Arguments in this order, not the fields' order. minimum_number_vertices and weight_mode keep
     /// their values. When any of the ten differs from the generator's, the generator takes this
-    /// object's whole record and its graph is emptied.
+    /// object's whole record and its graph is emptied. A NaN threshold or ratio, or an infinite
+    /// edge_threshold or vertex_ratio, throws std::invalid_argument and changes nothing.
     void setGraphParameters(float rejection_threshold, float vertex_ratio, float edge_threshold, int knn,
                             bool mutual_correspondences, bool order_vertices, bool ascending_order, bool use_keypoints,
                             bool use_features, bool allow_small_graphs);
@@ -87,6 +90,9 @@ public:
 
     /// Fills in the missing stages, builds and solves the correspondence graph and returns the
     /// best evaluated result. Computes once: a second call is refused by the graph generator.
+    /// Refuses before any stage: source and target descriptors of different widths
+    /// (std::invalid_argument), and without features an all-pairs graph the generator would
+    /// refuse for memory (std::runtime_error).
     RegistrationResult compute();
 
     // Stages of compute(); each works on the members.
@@ -134,6 +140,8 @@ protected:
     PointCloudPtr target_keypoints;
     FeatureCloudPtr source_features;  ///< null after a run without features
     FeatureCloudPtr target_features;
+    int source_feature_columns = 0;  ///< columns the caller gave for source_features; 0 when computed
+    int target_feature_columns = 0;
     /// Evaluation source points under the transformation of the clique evaluated last.
     PointCloudPtr transformed_source_cloud;
     std::shared_ptr<TransformationEstimation> transformation_estimation;

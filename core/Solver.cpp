@@ -14,40 +14,55 @@ void requireTimeLimit(double seconds, const char* name) {
         throw std::invalid_argument(std::string(name) + " must be a number of seconds (inf for no limit), got nan.");
 }
 
-CLQParam prepareCliqueParameters(const infoCLQ& info) {
-    CLQParam p;
-    p.initial_lb = 1;
-    p.max_ub = 0x1FFFFFFF;
-    p.k_target = 0x1FFFFFFF;
-    p.applied_order = clqo::NONE;
-    p.unrolled = false;
-    p.spare_int_a = 1;
-    p.time_limit = info.TIME_LIMIT;
-    p.time_limit_heur = info.TIME_LIMIT_HEUR;
-    p.spare_name.clear();
-    p.spare_flag = false;
-    p.spare_int_b = 0;
-    p.spare_int_c = 1;
-    p.spare_int_d = 7;
-    p.spare_int_e = 0;
+void requireLogPath(const std::string& path) {
+    if (path.find('\0') != std::string::npos)
+        throw std::invalid_argument("log_path must be a path without NUL characters, got one at position " +
+                                    std::to_string(path.find('\0')) + ".");
+}
 
-    switch (info.SORTING) {
+namespace {
+
+enum class BadNumber { None, Ordering, Amts };
+
+/// The part of the search record both adapters fill alike: CLQParam's defaults (bounds open,
+/// nothing applied), the limits, and the ordering (0 to 3, and 4 where max_deg) and AMTS numbers,
+/// mapped in that order. Names the first bad number; the caller logs it in its own words.
+BadNumber commonSearchParameters(double time_limit, double time_limit_heur, int ordering, int amts, bool max_deg,
+                                 CLQParam& p) {
+    p = CLQParam();
+    p.time_limit = time_limit;
+    p.time_limit_heur = time_limit_heur;
+    switch (ordering) {
         case 0: p.init_order = clqo::NONE; break;
         case 1: p.init_order = clqo::MIN_WIDTH; break;
         case 2: p.init_order = clqo::RLF; break;
         case 3: p.init_order = clqo::AUTO; break;
-        case 4: p.init_order = clqo::MAX_DEG; break;
-        default:
-            Logger(0).line << "unknown ordering strategy, please select 1-RLF, 2-DEG or 3-RLF_COND...exiting";
-            throw std::invalid_argument("Invalid ordering strategy");
+        case 4:
+            if (!max_deg) return BadNumber::Ordering;
+            p.init_order = clqo::MAX_DEG;
+            break;
+        default: return BadNumber::Ordering;
     }
-
-    switch (info.AMTS) {
+    switch (amts) {
         case 0: p.no_amts = 1; break;
         case 1: p.no_amts = 0; break;
-        default:
+        default: return BadNumber::Amts;
+    }
+    return BadNumber::None;
+}
+
+}  // namespace
+
+CLQParam prepareCliqueParameters(const infoCLQ& info) {
+    CLQParam p;
+    switch (commonSearchParameters(info.TIME_LIMIT, info.TIME_LIMIT_HEUR, info.SORTING, info.AMTS, true, p)) {
+        case BadNumber::Ordering:
+            Logger(0).line << "unknown ordering strategy, please select 1-RLF, 2-DEG or 3-RLF_COND...exiting";
+            throw std::invalid_argument("Invalid ordering strategy");
+        case BadNumber::Amts:
             Logger(0).line << "unknown AMTS strategy, please select 1-ON or 0-OFF...exiting";
             throw std::invalid_argument("Invalid AMTS strategy");
+        case BadNumber::None: break;
     }
 
     switch (info.ALG) {
@@ -62,27 +77,11 @@ CLQParam prepareCliqueParameters(const infoCLQ& info) {
 }
 
 bool weightedCliqueParameters(const CliqueParameters& params, CLQParam& p, bool& multi_order) {
-    p = CLQParam();
-    p.initial_lb = 1;
-    p.max_ub = 0x1FFFFFFF;
-    p.k_target = 0x1FFFFFFF;
-    p.applied_order = clqo::NONE;
-    p.unrolled = false;
-    p.spare_int_a = 1;
-    p.time_limit = static_cast<double>(params.time_limit);
-    p.time_limit_heur = static_cast<double>(params.time_limit_heur);
-
-    switch (params.ordering) {
-        case 0: p.init_order = clqo::NONE; break;
-        case 1: p.init_order = clqo::MIN_WIDTH; break;
-        case 2: p.init_order = clqo::RLF; break;
-        case 3: p.init_order = clqo::AUTO; break;
-        default: Logger(0).line << "unknown ordering strategy"; return false;
-    }
-    switch (params.amts) {
-        case 0: p.no_amts = 1; break;
-        case 1: p.no_amts = 0; break;
-        default: Logger(0).line << "unknown AMTS strategy"; return false;
+    switch (commonSearchParameters(static_cast<double>(params.time_limit), static_cast<double>(params.time_limit_heur),
+                                   params.ordering, params.amts, false, p)) {
+        case BadNumber::Ordering: Logger(0).line << "unknown ordering strategy"; return false;
+        case BadNumber::Amts: Logger(0).line << "unknown AMTS strategy"; return false;
+        case BadNumber::None: break;
     }
     switch (params.algorithm) {
         case 1:

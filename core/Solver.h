@@ -5,6 +5,7 @@
 #define VARDOK_CORE_SOLVER_H
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bitsets/bbintrin.h"
@@ -44,6 +45,10 @@ public:
 /// Throws std::invalid_argument when seconds is NaN, which no clock reading would ever exceed;
 /// infinity is the way to ask for no limit. `name` is the parameter's name in the message.
 void requireTimeLimit(double seconds, const char* name);
+
+/// Throws std::invalid_argument when the statistics file's path holds a NUL character: the system
+/// would read the path only up to it and write to another file.
+void requireLogPath(const std::string& path);
 
 /// Opens the run record (all_info, or all_info_CLQW for a weighted solve) for one solve of graph:
 /// resets it and writes the graph's name, vertex and edge counts (counting the edges fills the

@@ -16,9 +16,11 @@ namespace com {
 /// Ends the process; every exit of the library goes through here so that tests can catch it.
 [[noreturn]] void exit_process(int status);
 
-/// Bytes of memory the system can hand out without swapping or killing: MemAvailable of
-/// /proc/meminfo, else the free physical pages; infinity when the system says neither. Allocations
-/// succeed far beyond this on an overcommitting system, so large ones are checked against it first.
+/// Bytes of memory the process can be handed without swapping, killing or a failed allocation:
+/// the least of MemAvailable of /proc/meminfo (else the free physical pages), the address space
+/// RLIMIT_AS leaves beyond what the process maps, and memory.max less memory.current of its
+/// cgroup and those above it; infinity when none applies. Allocations succeed far beyond this on
+/// an overcommitting system, so large ones are checked against it first.
 double available_memory_bytes();
 
 /// Replaces what available_memory_bytes() reports; 0 or less restores the system's figure. Lets

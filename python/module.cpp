@@ -40,6 +40,21 @@ auto timeLimitSetter(const char* name) {
     };
 }
 
+template <float GraphParameters::*field>
+auto graphParameterGetter() {
+    return [](const GraphParameters& p) { return p.*field; };
+}
+
+/// A NaN threshold, or an infinite tolerance or ratio, would pass every check of the generator and
+/// make a meaningless graph; it is refused when it is set.
+template <float GraphParameters::*field>
+auto graphParameterSetter(const char* name, bool infinity_allowed) {
+    return [name, infinity_allowed](GraphParameters& p, float value) {
+        vardok::requireGraphParameter(value, name, infinity_allowed);
+        p.*field = value;
+    };
+}
+
 /// Builds a whole pipeline; the records are copied into the components, so later changes to the
 /// caller's records do not reach the solver.
 py::object createSolver(const std::string& name, const GraphParameters& graph_params,
@@ -121,9 +136,12 @@ PYBIND11_MODULE(vardok_pybind, m) {
         )")
         .def(py::init<>())
         .def_readwrite("knn", &GraphParameters::knn)
-        .def_readwrite("edge_threshold", &GraphParameters::edge_threshold)
-        .def_readwrite("rejection_threshold", &GraphParameters::rejection_threshold)
-        .def_readwrite("vertex_ratio", &GraphParameters::vertex_ratio)
+        .def_property("edge_threshold", graphParameterGetter<&GraphParameters::edge_threshold>(),
+                      graphParameterSetter<&GraphParameters::edge_threshold>("edge_threshold", false))
+        .def_property("rejection_threshold", graphParameterGetter<&GraphParameters::rejection_threshold>(),
+                      graphParameterSetter<&GraphParameters::rejection_threshold>("rejection_threshold", true))
+        .def_property("vertex_ratio", graphParameterGetter<&GraphParameters::vertex_ratio>(),
+                      graphParameterSetter<&GraphParameters::vertex_ratio>("vertex_ratio", false))
         .def_readwrite("mutual_correspondences", &GraphParameters::mutual_correspondences)
         .def_readwrite("use_features", &GraphParameters::use_features)
         .def_readwrite("use_keypoints", &GraphParameters::use_keypoints)
@@ -146,7 +164,12 @@ PYBIND11_MODULE(vardok_pybind, m) {
         .def_property("time_limit_heur", timeLimitGetter<&CliqueParameters::time_limit_heur>(),
                       timeLimitSetter<&CliqueParameters::time_limit_heur>("time_limit_heur"))
         .def_readwrite("verbose", &CliqueParameters::verbose)
-        .def_readwrite("log_path", &CliqueParameters::log_path);
+        .def_property(
+            "log_path", [](const CliqueParameters& p) { return p.log_path; },
+            [](CliqueParameters& p, const std::string& path) {
+                vardok::requireLogPath(path);
+                p.log_path = path;
+            });
 
     py::enum_<GraphParameters::WeightMode>(m, "WeightMode")
         .value("FeatureDistance", GraphParameters::WeightMode::FeatureDistance)

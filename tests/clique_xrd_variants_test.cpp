@@ -659,7 +659,8 @@ TEST(CliqueXrdVariants, LastVertexRecordEndsWithItsSubtree) {
 }
 
 // What drive_search, which the solver adapter runs, makes of each number: a maximum clique from
-// the variants that search exactly, a failure from those that search nothing or stop short.
+// the variants that search exactly, a failure from those that search nothing or stop short, which
+// still keep the best clique they hold readable, as a time-out does.
 TEST(CliqueXrdVariants, DriveSearchReportsOnlyProvenCliquesAsAnswers) {
     LogThreshold quiet;
     const UG original = random_graph(80, 0.6, 4);
@@ -667,24 +668,33 @@ TEST(CliqueXrdVariants, DriveSearchReportsOnlyProvenCliquesAsAnswers) {
     struct Case {
         int alg;
         bool answers;
+        int k_target;
+        int kept;  ///< size of the clique a failed run keeps
     };
-    const Case cases[] = {{0, false},   {3, false},   {5, false},   {6, true},     {1000, true},
-                          {1001, true}, {1002, true}, {1003, true}, {1004, true},  {1005, true},
-                          {1006, true}, {1007, true}, {1008, true}, {1009, false}, {1010, false}};
+    const Case cases[] = {{0, false, NO_TARGET, 1},     {3, false, NO_TARGET, 1},     {5, false, NO_TARGET, 1},
+                          {6, true, NO_TARGET, 0},      {1000, true, NO_TARGET, 0},   {1001, true, NO_TARGET, 0},
+                          {1002, true, NO_TARGET, 0},   {1003, true, NO_TARGET, 0},   {1004, true, NO_TARGET, 0},
+                          {1005, true, NO_TARGET, 0},   {1006, true, NO_TARGET, 0},   {1007, true, NO_TARGET, 0},
+                          {1008, true, NO_TARGET, 0},   {1009, false, NO_TARGET, 1},  {1010, false, NO_TARGET, -1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.alg);
+        SCOPED_TRACE(testing::Message() << "alg " << c.alg << " target " << c.k_target);
         UG g(original);
         open_run_record();
-        const search_run_t r = drive_search<CliqueXRD<UG, 320>>(g, params(c.alg, clqo::MIN_WIDTH),
+        const search_run_t r = drive_search<CliqueXRD<UG, 320>>(g, params(c.alg, clqo::MIN_WIDTH, 1, c.k_target),
                                                                 CliqueXRD<UG, 320>::callback_t());
         if (c.answers) {
             EXPECT_EQ(r.status, search_run_t::OK);
             EXPECT_EQ(static_cast<int>(r.clique.size()), omega);
-            EXPECT_TRUE(qfunc::is_clique(original, r.clique));
         } else {
             EXPECT_EQ(r.status, search_run_t::FAILED);
-            EXPECT_TRUE(r.clique.empty());
+            ASSERT_FALSE(r.clique.empty());
+            if (c.kept > 0) {
+                EXPECT_EQ(static_cast<int>(r.clique.size()), c.kept);
+            }
+            EXPECT_LE(static_cast<int>(r.clique.size()), omega);
+            EXPECT_EQ(r.weight, static_cast<double>(r.clique.size()));
         }
+        EXPECT_TRUE(qfunc::is_clique(original, r.clique));
     }
 }
 

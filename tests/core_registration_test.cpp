@@ -392,7 +392,7 @@ TEST_F(RegistrationTest, SetGraphParametersPushesOnlyChangesIntoTheGenerator) {
     const std::vector<std::function<void(GraphParameters&)>> changes = {
         [](GraphParameters& p) { p.rejection_threshold = 0.2f; },
         [](GraphParameters& p) { p.vertex_ratio = 1.5f; },
-        [](GraphParameters& p) { p.edge_threshold = std::nanf(""); },
+        [](GraphParameters& p) { p.edge_threshold = 0.07f; },
         [](GraphParameters& p) { p.knn = 4; },
         [](GraphParameters& p) { p.mutual_correspondences = true; },
         [](GraphParameters& p) { p.order_vertices = true; },

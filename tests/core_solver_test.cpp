@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include "clique/info.h"
@@ -301,6 +302,60 @@ TEST(DefaultCliqueSolver, SearchNeedingMoreMemoryThanAvailableIsRefusedBeforeSet
         EXPECT_FALSE(log.has("SETUP FINISHED"));
         EXPECT_TRUE(solver.clique.empty());
     }
+}
+
+// The search's own figure holds what its set-up keeps allocated: on a complete graph the greedy
+// colouring needs every vertex, so the depth bound is met and the figure is about what is there.
+TEST(DefaultCliqueSolver, SetUpBytesCoverWhatTheSearchReserves) {
+    LogThreshold quiet;
+    struct Case {
+        UG g;
+        bool tight;
+    };
+    const Case cases[] = {{random_graph(150, 1.0, 1), true}, {random_graph(300, 0.5, 2), false},
+                          {fixture_graph(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.g.number_of_vertices());
+        UG g(c.g);
+        CLQParam p;
+        p.alg = 1007;
+        p.init_order = clqo::NONE;
+        p.no_amts = 1;
+        all_info.reset_preproc_info();
+        all_info.reset_search_info();
+        const double figure = CliqueXRD<UG, 320>::set_up_bytes(g, clqo::NONE);
+        const auto before = mallinfo2();
+        CliqueXRD<UG, 320> search(g, p);
+        ASSERT_EQ(search.set_up(), 0);
+        const auto after = mallinfo2();
+        const double held = static_cast<double>(after.uordblks + after.hblkhd) -
+                            static_cast<double>(before.uordblks + before.hblkhd);
+        EXPECT_LE(held, 1.01 * figure + 4096);  // allocator headers and the result record
+        if (c.tight) {
+            EXPECT_GE(held, 0.9 * figure);
+        }
+        search.tear_down(false);
+    }
+}
+
+// A search that ended unproven hands its best clique to the solver and its callback, as a
+// time-out does, and stays a failure; one without a clique hands over nothing.
+TEST(DefaultCliqueSolver, UnprovenSearchKeepsItsCliqueReadable) {
+    DefaultCliqueSolver<UG> solver;
+    std::vector<V> seen;
+    solver.callback = [&seen](const V& clique) {
+        seen.push_back(clique);
+        return true;
+    };
+    search_run_t empty;
+    EXPECT_EQ(vardok::solver_detail::fail(empty, solver), vardok::Failure);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(solver.clique.empty());
+    search_run_t unproven;
+    unproven.clique = {4, 1, 7};
+    EXPECT_EQ(vardok::solver_detail::fail(unproven, solver), vardok::Failure);
+    EXPECT_EQ(seen, std::vector<V>{V({4, 1, 7})});
+    EXPECT_EQ(solver.clique, V({4, 1, 7}));
 }
 
 // The orderings renumber the searched graph; every clique handed out must still be in the

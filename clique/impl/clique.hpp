@@ -97,6 +97,20 @@ void Clique<Graph_t>::set_graph(Graph_t* gr) {
 }
 
 template <class Graph_t>
+double Clique<Graph_t>::allocation_bytes(int n, int depth, int mask) {
+    const double v = std::max(n, 0);
+    const double d = std::max(depth, 0);
+    const double row = sizeof(BBIntrin) + 8.0 * (n > 0 ? (n - 1) / 64 + 1 : 0);
+    double bytes = v * sizeof(int);                                                   // path
+    if (mask & 1) bytes += (d + 1) * row;                                             // bbs, bbroot
+    if (mask & 2) bytes += d * (sizeof(nodelist_t) + v * sizeof(int)) + v * sizeof(int);  // and the root list
+    if (mask & 4) bytes += d * sizeof(int*) + v * sizeof(int);                       // labels of depth 0
+    if (mask & 16) bytes += std::min(2.0 * (d + 1), v) * row;                         // colour classes
+    if (mask & 8) bytes += 2.0 * row;                                                 // uncoloured, class
+    return bytes;
+}
+
+template <class Graph_t>
 int Clique<Graph_t>::init_path() {
     int* fresh = clique_detail::new_array<int>(n);
     std::fill(fresh, fresh + n, -1);

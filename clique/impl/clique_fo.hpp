@@ -84,6 +84,40 @@ inline void push_members(const BBIntrin& U, int* items, int& top, bool lowest_fi
 
 }  // namespace clique_fo_detail
 
+namespace clique_fo_detail {
+
+/// Classes of a greedy clique cover of ug (a greedy colouring of its complement), each class grown
+/// from its lowest vertex.
+inline int greedy_clique_cover(const Ugraph<BBIntrin>& ug) {
+    const int n = ug.number_of_vertices();
+    if (n <= 0) return 0;
+    BBIntrin left(n, true);
+    left.set_bit(0, n - 1);
+    BBIntrin cls(n, true);
+    int classes = 0;
+    for (int v = left.lsbn64(); v != -1; v = left.lsbn64()) {
+        ++classes;
+        cls = left;
+        for (int u = v; u != -1; u = cls.lsbn64()) {
+            left.erase_bit(u);
+            cls.erase_bit(u);
+            cls &= ug.row(u);
+        }
+    }
+    return classes;
+}
+
+}  // namespace clique_fo_detail
+
+template <class Graph_t>
+double CliqueFO<Graph_t>::rlf_bytes(const Ugraph<BBIntrin>& ug) {
+    const int n = ug.number_of_vertices();
+    const int classes = clique_fo_detail::greedy_clique_cover(ug);
+    const double row = sizeof(BBIntrin) + 8.0 * ug.number_of_blocks();
+    // Every algorithm number of this search allocates all five parts; init_others adds one row.
+    return 2.0 * n * row + Clique<Graph_t>::allocation_bytes(n, classes, 31) + row;
+}
+
 template <class Graph_t>
 int CliqueFO<Graph_t>::init_others() {
     bb_coloured.init(this->n, true);

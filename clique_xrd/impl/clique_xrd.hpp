@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "bitsets/bitword.h"
+#include "clique/clique_fo.h"
 #include "clique_xrd/clique_xrd.h"
 #include "graph/logger.h"
 
@@ -234,6 +235,43 @@ int CliqueXRD<Graph_t, MAXNC>::init_others() {
         }
     }
     return 0;
+}
+
+// As init_path, init_color_sets, init_others and the base allocation size the storage.
+template <class Graph_t, int MAXNC>
+double CliqueXRD<Graph_t, MAXNC>::set_up_bytes(const Graph_t& gr, clqo::init_order_t order) {
+    const Ugraph<BBIntrin>& ug = adjacency(gr);
+    const int nv = ug.number_of_vertices();
+    if (nv <= 0) return 0;
+    const double v = nv;
+    const double row = sizeof(BBIntrin) + 8.0 * ug.number_of_blocks();
+    int max_degree = 0;
+    double degrees = 0;
+    for (int u = 0; u < nv; ++u) {
+        const int d = ug.row(u).popcn64();
+        max_degree = std::max(max_degree, d);
+        degrees += d;
+    }
+    const int depth = std::min(nv, max_degree + 1);
+    // The ordering's own density rule (2m over n (n - 1)); NaN for one vertex, as there.
+    const double density = degrees / (v * (v - 1));
+
+    const double vertex_blocks = (nv - 1) / 64 + 1;
+    const double nodes = vertex_blocks * 64 + MAXNC - 1;
+    const double classes = v + 1;
+    const double node_row = sizeof(BBIntrin) + 8.0 * (vertex_blocks + MAXNC / 64);
+    // The base's bit arrays, node lists and labels; this class's path, classes and state.
+    double bytes = Clique<Graph_t>::allocation_bytes(nv, depth, 1 | 2 | 4) + 2.0 * row;
+    bytes += classes * (sizeof(bb_t<BBIntrin>) + node_row);
+    const double stack_items = 9 * classes + 11 * nodes;  // unit .. virtual_lists
+    const double arrays = 3 * nodes + 4 * classes;         // node_col, reason, node_value; the class marks
+    bytes += (stack_items + arrays) * sizeof(int) + nodes * sizeof(int*);
+    bytes += 3 * sizeof(BBIntrin) + 8.0 * (2 * (nodes / 64 + 1) + classes / 64 + 1);  // active, falsified, isets
+
+    if (order != clqo::NONE) bytes += v * row;  // the renumbering's scratch copy
+    if ((order == clqo::AUTO || order == clqo::RLF) && !(density < 0.01))
+        bytes += CliqueFO<Graph_t>::rlf_bytes(ug);
+    return bytes;
 }
 
 template <class Graph_t, int MAXNC>

@@ -151,6 +151,7 @@ VARDOK_XRD_STEP int colour_class_cut(BITBOARD* __restrict cls, BITBOARD* __restr
 template <class Graph_t, int MAXNC>
 int CliqueXRD<Graph_t, MAXNC>::set_up() {
     search_failed = false;
+    search_unproven = false;
     const int r = Clique<Graph_t>::set_up();
     if (r != 0) return r;
 
@@ -196,14 +197,14 @@ int CliqueXRD<Graph_t, MAXNC>::run_non_unrolled(callback_t cb) {
         case 1008:
             Logger(2).line << "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER";
             return TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER(0, P, B);
-        case 1009: search_failed = true; return 0;
+        case 1009: search_failed = search_unproven = true; return 0;
         case 1010:
             Logger(2).line
                 << "TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE";
             return TEST_SELECTIVE_FIRST_FAIL_SINGLE_VERTEX_ATTEMPT_WITH_LAST_ISET_PREFILTER_NO_ISBOUND_KCLIQUE(0, P, B);
         default:
             Logger(0).line << "CliqueXRD<Graph_t>::run-non_unrolled()-unknown clique algorithm";
-            search_failed = true;
+            search_failed = search_unproven = true;
             return 0;
     }
 }
@@ -274,7 +275,7 @@ int CliqueXRD<Graph_t, MAXNC>::search_node(int depth, BBIntrin& P, nodelist_t& B
 
     for (int i = 0; i <= B.top; ++i) {
         if (V::k_target_checks && depth == 0 && i > 0 && k_target_unreachable(i, B)) {
-            search_failed = true;  // no clique of k_target vertices, but the incumbent is not proven maximum
+            search_failed = search_unproven = true;  // no k_target clique; the incumbent is not proven maximum
             return 0;
         }
         const int v = B.items[i];
@@ -322,7 +323,7 @@ int CliqueXRD<Graph_t, MAXNC>::search_node(int depth, BBIntrin& P, nodelist_t& B
                     }
                     this->color_labels[0][v] = this->incumbent_size;
                     if (V::k_target_checks && this->incumbent_size >= this->k_target) {
-                        search_failed = true;  // a k_target clique, not proven maximum
+                        search_failed = search_unproven = true;  // a k_target clique, not proven maximum
                         return 1;
                     }
                     if (V::root != xrd::root_t::NONE) {

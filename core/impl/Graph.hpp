@@ -311,6 +311,12 @@ ugraph SimpleGraphGenerator<PointT, FeatureT>::generate(const PointCloudConstPtr
 }
 
 template <typename PointT, typename FeatureT>
+void SimpleGraphGenerator<PointT, FeatureT>::requireAllPairsMemory(std::size_t source_points,
+                                                                   std::size_t target_points) const {
+    graph_detail::requireGraphMemory(source_points * target_points, sizeof(pcl::Correspondence));
+}
+
+template <typename PointT, typename FeatureT>
 void SimpleGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudConstPtr& source_keypoints,
                                                              const PointCloudConstPtr& target_keypoints,
                                                              const FeatureCloudConstPtr& source_features,
@@ -319,8 +325,7 @@ void SimpleGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudCon
     if (!this->graph_params.use_features) {
         // Every pair is a candidate: a list too large for the graph it would make is refused
         // before it is built.
-        graph_detail::requireGraphMemory(source_keypoints->size() * target_keypoints->size(),
-                                         sizeof(pcl::Correspondence));
+        requireAllPairsMemory(source_keypoints->size(), target_keypoints->size());
         graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 0.0f, *vertices);
         LOG(DEBUG) << "Generated full graph with " << vertices->size() << " vertices.";
         return;
@@ -375,6 +380,12 @@ ugraph_w WeightedGraphGenerator<PointT, FeatureT>::generate(const PointCloudCons
 }
 
 template <typename PointT, typename FeatureT>
+void WeightedGraphGenerator<PointT, FeatureT>::requireAllPairsMemory(std::size_t source_points,
+                                                                     std::size_t target_points) const {
+    graph_detail::requireGraphMemory(source_points * target_points, sizeof(pcl::Correspondence) + sizeof(double));
+}
+
+template <typename PointT, typename FeatureT>
 void WeightedGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudConstPtr& source_keypoints,
                                                                const PointCloudConstPtr& target_keypoints,
                                                                const FeatureCloudConstPtr& source_features,
@@ -384,8 +395,7 @@ void WeightedGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudC
     if (!params.use_features) {
         // Every pair is a candidate: a list too large for the graph it would make is refused
         // before it is built.
-        graph_detail::requireGraphMemory(source_keypoints->size() * target_keypoints->size(),
-                                         sizeof(pcl::Correspondence) + sizeof(double));
+        requireAllPairsMemory(source_keypoints->size(), target_keypoints->size());
         graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 1000.0f, *vertices);
         LOG(DEBUG) << "Generated full weighted graph with " << vertices->size() << " vertices.";
         return;

@@ -202,6 +202,16 @@ typename pcl::PointCloud<FeatureT>::Ptr checkedFeatures(const Eigen::MatrixXf& m
     return toFeatures<FeatureT>(m);
 }
 
+/// Descriptors of different widths would be matched as if the narrower were padded with zeros.
+/// 0 stands for descriptors the pipeline computed, which have every bin.
+inline void requireSameWidths(int source_columns, int target_columns) {
+    if (source_columns == target_columns) return;
+    std::ostringstream text;
+    text << "Source and target features must have the same number of columns (descriptor): source has "
+         << source_columns << ", target has " << target_columns << ".";
+    throw std::invalid_argument(text.str());
+}
+
 inline el::base::PerformanceTracker timedScope(const std::string& name) {
     return el::base::PerformanceTracker(name, el::base::TimestampUnit::Millisecond, "performance", true,
                                         el::Level::Info);
@@ -305,12 +315,14 @@ void Registration<PointT, FeatureT, GraphT>::setTargetKeypoints(const Eigen::Mat
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setSourceFeatures(const Eigen::MatrixXf& features) {
     source_features = registration_detail::checkedFeatures<FeatureT>(features, "Source");
+    source_feature_columns = static_cast<int>(features.cols());
     LOG(DEBUG) << "Source features set with " << source_features->size() << " features.";
 }
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setTargetFeatures(const Eigen::MatrixXf& features) {
     target_features = registration_detail::checkedFeatures<FeatureT>(features, "Target");
+    target_feature_columns = static_cast<int>(features.cols());
     LOG(DEBUG) << "Target features set with " << target_features->size() << " features.";
 }
 
@@ -320,6 +332,7 @@ void Registration<PointT, FeatureT, GraphT>::setGraphParameters(float rejection_
                                                                 bool mutual_correspondences, bool order_vertices,
                                                                 bool ascending_order, bool use_keypoints,
                                                                 bool use_features, bool allow_small_graphs) {
+    requireGraphParameters(rejection_threshold, vertex_ratio, edge_threshold);
     graph_params.rejection_threshold = rejection_threshold;
     graph_params.vertex_ratio = vertex_ratio;
     graph_params.edge_threshold = edge_threshold;
@@ -331,7 +344,7 @@ void Registration<PointT, FeatureT, GraphT>::setGraphParameters(float rejection_
     graph_params.use_features = use_features;
     graph_params.allow_small_graphs = allow_small_graphs;
 
-    // Floats compare exactly, so a NaN always counts as a change.
+    // Floats compare exactly; NaN was refused above.
     const GraphParameters& current = graph_generator->graph_params;
     const bool same = current.rejection_threshold == rejection_threshold && current.vertex_ratio == vertex_ratio &&
                       current.edge_threshold == edge_threshold && current.knn == knn &&
@@ -407,6 +420,14 @@ template <typename PointT, typename FeatureT, typename GraphT>
 RegistrationResult Registration<PointT, FeatureT, GraphT>::compute() {
     using registration_detail::hasPoints;
     el::base::PerformanceTracker timer = registration_detail::timedScope("Registration::compute()");
+    // What can be refused from the inputs alone is refused before any stage spends time on them.
+    if (graph_params.use_features) {
+        if (hasPoints(source_features) && hasPoints(target_features))
+            registration_detail::requireSameWidths(source_feature_columns, target_feature_columns);
+    } else if (hasPoints(evaluationSource()) && hasPoints(evaluationTarget())) {
+        // Every pair is a candidate: the count is known before normals, keypoints or the list.
+        graph_generator->requireAllPairsMemory(evaluationSource()->size(), evaluationTarget()->size());
+    }
     computeCloudResolution();
     computeNormals();
 
@@ -530,6 +551,7 @@ void Registration<PointT, FeatureT, GraphT>::computeFeatures() {
         return;
     }
     if (hasPoints(source_features) && hasPoints(target_features)) {
+        registration_detail::requireSameWidths(source_feature_columns, target_feature_columns);
         LOG(DEBUG) << "Using pre-set features.";
         return;
     }
@@ -547,6 +569,7 @@ void Registration<PointT, FeatureT, GraphT>::computeFeatures() {
         target_cloud, graph_params.use_keypoints ? target_keypoints : none, target_normals);
     if (!hasPoints(source_features) || !hasPoints(target_features))
         throw std::runtime_error("Failed to extract features for source or target clouds.");
+    source_feature_columns = target_feature_columns = 0;
     LOG(DEBUG) << "Source features computed with " << source_features->size() << " features.";
     LOG(DEBUG) << "Target features computed with " << target_features->size() << " features.";
 }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "clique/clique_fo.h"
 #include "clique/drive.h"
 #include "clique/drive_weighted.h"
 #include "clique/info.h"
@@ -52,80 +53,30 @@ void appendStatistics(const std::string& log_path, const Info& info) {
     ::close(fd);
 }
 
-/// Classes of a greedy clique cover of the graph (a greedy colouring of its complement), each
-/// class grown from its lowest vertex: about the depths that the RLF ordering's search on the
-/// complement allocates.
-template <typename GraphT>
-int greedyCliqueCover(const GraphT& graph) {
-    const int n = graph.number_of_vertices();
-    if (n <= 0) return 0;
-    BBIntrin left(n, true);
-    left.set_bit(0, n - 1);
-    BBIntrin cls(n, true);
-    int classes = 0;
-    for (int v = left.lsbn64(); v != -1; v = left.lsbn64()) {
-        ++classes;
-        cls = left;
-        for (int u = v; u != -1; u = cls.lsbn64()) {
-            left.erase_bit(u);
-            cls.erase_bit(u);
-            cls &= graph.row(u);
-        }
-    }
-    return classes;
-}
-
-/// The largest vertex degree of the graph.
-template <typename GraphT>
-int largestDegree(const GraphT& graph) {
-    int most = 0;
-    for (int v = 0; v < graph.number_of_vertices(); ++v) most = std::max(most, graph.row(v).popcn64());
-    return most;
-}
-
-/// Bytes a search of the graph allocates beyond the graph itself: the renumbered copy and the
-/// renumbering's scratch copy when a root ordering is applied, the colour classes (one row of
-/// vertex and virtual-node blocks per class), one row of colour labels, and per depth level (no
-/// branch is deeper than the largest degree + 1) a candidate set and the part of a node list a
-/// branch can fill (a subset of one neighbourhood). The RLF ordering (codes 0 and 2) adds its
-/// renumbered copy and complement, and per class of its colouring a candidate set, a node list
-/// and colour labels.
+/// Bytes of address space a search of the graph reserves beyond the graph itself: the adapter's
+/// renumbered copy when a root ordering is applied, and what the search's set-up reserves.
 template <typename GraphT>
 double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
-    const double n = graph.number_of_vertices();
-    const double blocks = graph.number_of_blocks();
-    const double row = blocks * 8.0 + sizeof(BBIntrin);
-    const int max_degree = largestDegree(graph);
-    const double classes = (n + 1) * ((blocks + 320 / 64) * 8.0 + sizeof(BBIntrin) + sizeof(int));
-    const double levels = (max_degree + 1.0) * (row + 4.0 * (max_degree + 1.0)) + 4.0 * n;
-    double rlf = 0;
-    if (order == clqo::AUTO || order == clqo::RLF) {
-        const double k = greedyCliqueCover(graph);
-        rlf = 2.0 * n * row + k * (row + 8.0 * n) + std::min(2.0 * (k + 1), n) * row;
-    }
-    return (order != clqo::NONE ? 2.0 * n * row : 0.0) + classes + levels + rlf;
+    const double row = graph.number_of_blocks() * 8.0 + sizeof(BBIntrin);
+    const double copy = order != clqo::NONE ? graph.number_of_vertices() * row : 0.0;
+    return copy + CliqueXRD<GraphT, 320>::set_up_bytes(graph, order);
 }
 
-/// Bytes a weighted search of the graph allocates beyond the graph: the renumbered copy handed to
-/// the search, the renumbering's scratch copy and the weight-ordered copy with its scratch; per
-/// depth level (the weighted searches allocate n) a candidate set and the part of a node list a
-/// branch can fill (a subset of one neighbourhood); one row of colour labels; n colour classes;
-/// the two colouring bounds' classes (room for 2n + 2 each). The RLF ordering (code 2) adds what
-/// it adds to the unweighted search.
+/// Bytes of address space a weighted search of the graph reserves beyond the graph: the
+/// renumbered copy handed to the search, the renumbering's scratch copy and the weight-ordered
+/// copy with its scratch; per depth level (the weighted searches allocate n) a candidate set and a
+/// node list with room for n vertices; one row of colour labels; n colour classes; the two
+/// colouring bounds' classes (room for 2n + 2 each). The RLF ordering (code 2) adds what the RLF
+/// ordering reserves.
 template <typename GraphT>
 double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     const auto& ug = graph.graph();
     const double n = ug.number_of_vertices();
     const double row = ug.number_of_blocks() * 8.0 + sizeof(BBIntrin);
     const double vertex = row + sizeof(double);
-    const int max_degree = largestDegree(ug);
-    const double levels = n * (row + 4.0 * (max_degree + 1.0)) + 4.0 * n;
+    const double levels = n * (row + 4.0 * n) + 4.0 * n;
     const double classes = 2.0 * (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int));
-    double rlf = 0;
-    if (order == clqo::RLF) {
-        const double k = greedyCliqueCover(ug);
-        rlf = 2.0 * n * row + k * (row + 8.0 * n) + std::min(2.0 * (k + 1), n) * row;
-    }
+    const double rlf = order == clqo::RLF ? CliqueFO<Ugraph<BBIntrin>>::rlf_bytes(ug) : 0.0;
     return 4.0 * n * vertex + levels + n * row + classes + rlf;
 }
 
@@ -164,6 +115,42 @@ ReturnType deliver(Info& info, Omega omega, search_run_t& run, const CliqueParam
     return run.status == search_run_t::TIME_OUT ? TimeOut : Success;
 }
 
+/// A failed search: one that ended unproven still hands its best clique to the solver and to its
+/// callback, as a time-out does, so that the registration keeps it readable; the status stays
+/// Failure.
+template <typename Solver>
+ReturnType fail(search_run_t& run, Solver& solver) {
+    if (run.clique.empty()) return Failure;
+    solver.clique = std::move(run.clique);
+    if (solver.callback) solver.callback(solver.clique);
+    return Failure;
+}
+
+/// The opening both adapters share: the limits and the statistics path are checked, the run
+/// record is opened and, when verbose, the parameter block and `starting` are printed. Returns
+/// the caller's graph, searched in place or copied by the adapter; counting its edges only
+/// fills a cache.
+template <typename Info, typename GraphT>
+GraphT& openSolve(Info& info, const GraphT& graph, const CliqueParameters& params, const char* starting) {
+    requireTimeLimit(params.time_limit, "time_limit");
+    requireTimeLimit(params.time_limit_heur, "time_limit_heur");
+    requireLogPath(params.log_path);
+    GraphT& original = const_cast<GraphT&>(graph);
+    openRunRecord(info, original, params);
+    if (params.verbose) {
+        info.print_params();
+        Logger(2).line << starting << '\n';
+    }
+    return original;
+}
+
+/// The searches' own set-ups would end the process on an empty graph.
+inline bool hasVertices(int n, const char* routine) {
+    if (n > 0) return true;
+    Logger(0).line << "graph with no vertices, nothing to search-" << routine;
+    return false;
+}
+
 }  // namespace solver_detail
 
 template <typename Info, typename GraphT>
@@ -182,64 +169,33 @@ void openRunRecord(Info& info, GraphT& graph, const CliqueParameters& params) {
 
 template <typename GraphT>
 ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
-    const CliqueParameters& params = this->clique_params;
-    requireTimeLimit(params.time_limit, "time_limit");
-    requireTimeLimit(params.time_limit_heur, "time_limit_heur");
     infoCLQ& info = all_info;
-
-    // Searched in place unless a root ordering renumbers it: the caller's vertices stand for its
-    // candidate list, so a renumbering goes to a copy. Counting the edges only fills a cache.
-    GraphT& original = const_cast<GraphT&>(graph);
-    openRunRecord(info, original, params);
-
-    if (params.verbose) {
-        info.print_params();
-        Logger(2).line << "starting the clique solver...runCLQ::clique()" << '\n';
-    }
-
+    GraphT& original =
+        solver_detail::openSolve(info, graph, this->clique_params, "starting the clique solver...runCLQ::clique()");
     const CLQParam search_params = prepareCliqueParameters(info);
-
-    // The search's own set-up would end the process on an empty graph.
-    if (info.N <= 0) {
-        Logger(0).line << "graph with no vertices, nothing to search-DefaultCliqueSolver::solve()";
-        return Failure;
-    }
+    if (!solver_detail::hasVertices(info.N, "DefaultCliqueSolver::solve()")) return Failure;
 
     solver_detail::requireSearchMemory(solver_detail::searchMemoryBytes(original, search_params.init_order), info.N,
                                        "correspondence graph");
 
+    // Searched in place unless a root ordering renumbers it: the caller's vertices stand for its
+    // candidate list, so a renumbering goes to a copy.
     std::optional<GraphT> reordered;
     GraphT& searched = search_params.init_order == clqo::NONE ? original : reordered.emplace(graph);
     search_run_t run = drive_search<CliqueXRD<GraphT, 320>>(searched, search_params, this->callback);
-    if (run.status == search_run_t::FAILED) return Failure;
-    return solver_detail::deliver(info, info.w, run, params, *this);
+    if (run.status == search_run_t::FAILED) return solver_detail::fail(run, *this);
+    return solver_detail::deliver(info, info.w, run, this->clique_params, *this);
 }
 
 template <typename GraphT>
 ReturnType WeightedCliqueSolver<GraphT>::solve(const GraphT& graph) {
-    const CliqueParameters& params = this->clique_params;
-    requireTimeLimit(params.time_limit, "time_limit");
-    requireTimeLimit(params.time_limit_heur, "time_limit_heur");
     infoCLQW& info = all_info_CLQW;
-
-    // Counting the edges only fills a cache.
-    GraphT& original = const_cast<GraphT&>(graph);
-    openRunRecord(info, original, params);
-
-    if (params.verbose) {
-        info.print_params();
-        Logger(2).line << "starting the weighted clique solver...runCLQ::cliqueVW()" << '\n';
-    }
-
+    GraphT& original = solver_detail::openSolve(info, graph, this->clique_params,
+                                                "starting the weighted clique solver...runCLQ::cliqueVW()");
     CLQParam search_params;
     bool multi_order = false;
-    if (!weightedCliqueParameters(params, search_params, multi_order)) return Failure;
-
-    // CliqueWeighted's set-up would end the process on an empty graph.
-    if (info.N <= 0) {
-        Logger(0).line << "graph with no vertices, nothing to search-WeightedCliqueSolver::solve()";
-        return Failure;
-    }
+    if (!weightedCliqueParameters(this->clique_params, search_params, multi_order)) return Failure;
+    if (!solver_detail::hasVertices(info.N, "WeightedCliqueSolver::solve()")) return Failure;
 
     solver_detail::requireSearchMemory(solver_detail::weightedSearchMemoryBytes(original, search_params.init_order),
                                        info.N, "weighted correspondence graph");
@@ -247,10 +203,10 @@ ReturnType WeightedCliqueSolver<GraphT>::solve(const GraphT& graph) {
     // The caller's vertices stand for its candidate list: the root orderings renumber a copy.
     GraphT searched(graph);
     search_run_t run = drive_weighted_search(searched, search_params, multi_order, this->callback);
-    if (run.status == search_run_t::FAILED) return Failure;
+    if (run.status == search_run_t::FAILED) return solver_detail::fail(run, *this);
     info.omega = run.weight;
     info.sol = run.clique;
-    return solver_detail::deliver(info, run.weight, run, params, *this);
+    return solver_detail::deliver(info, run.weight, run, this->clique_params, *this);
 }
 
 }  // namespace vardok

@@ -217,3 +217,145 @@ def test_second_compute_keeps_the_first_results(run_child):
         assert np.array_equal(s.getInlierCorrespondences(), inliers)
         assert s.getRegistrationResult().getFitness() == best.getFitness()
     """)
+
+
+def test_log_path_with_a_nul_is_refused_when_set(run_child, tmp_path):
+    # The system reads a path only up to its first NUL: the line would go to another file.
+    run_child(f"""
+        params = vp.CliqueParameters()
+        params.log_path = {str(tmp_path / "kept.log")!r}
+        try:
+            params.log_path = {str(tmp_path)!r} + "/a\\x00b"
+            raise SystemExit("accepted")
+        except ValueError as e:
+            assert str(e) == "log_path must be a path without NUL characters, got one at position {len(str(tmp_path)) + 2}.", str(e)
+        assert params.log_path == {str(tmp_path / "kept.log")!r}
+    """)
+
+
+@pytest.mark.parametrize("field, value, allowed", [
+    ("edge_threshold", "nan", "a finite number"),
+    ("edge_threshold", "inf", "a finite number"),
+    ("edge_threshold", "-inf", "a finite number"),
+    ("vertex_ratio", "nan", "a finite number"),
+    ("vertex_ratio", "inf", "a finite number"),
+    ("rejection_threshold", "nan", "a number (inf for no threshold)"),
+])
+def test_non_finite_graph_parameters_are_refused(run_child, field, value, allowed):
+    run_child(f"""
+        expected = "{field} must be {allowed}, got {value}."
+        params = vp.GraphParameters()
+        before = getattr(params, {field!r})
+        try:
+            setattr(params, {field!r}, float({value!r}))
+            raise SystemExit("field accepted")
+        except ValueError as e:
+            assert str(e) == expected, str(e)
+        assert getattr(params, {field!r}) == before
+        # Through setGraphParameters nothing changes either: the object keeps registering.
+        args = dict(rejection_threshold=100.0, vertex_ratio=2.0, edge_threshold=0.05)
+        args[{field!r}] = float({value!r})
+        scene = make_scene(seed=1)
+        s = vp.createSolver("default", registration_params(vp), vp.CliqueParameters())
+        load_scene(s, scene)
+        try:
+            s.setGraphParameters(args["rejection_threshold"], args["vertex_ratio"], args["edge_threshold"],
+                                 3, True, False, False, False, True, False)
+            raise SystemExit("setGraphParameters accepted")
+        except ValueError as e:
+            assert str(e) == expected, str(e)
+        assert s.compute().getFitness() > 0
+    """, timeout=120)
+
+
+def test_an_infinite_rejection_threshold_stays_allowed(run_child):
+    run_child("""
+        params = vp.GraphParameters()
+        params.rejection_threshold = float("inf")
+        assert params.rejection_threshold == float("inf")
+        s = vp.createSolver()
+        s.setGraphParameters(float("inf"), 2.0, 0.05, 3, True, False, False, False, True, False)
+    """)
+
+
+@pytest.mark.parametrize("solver", ["default", "weighted"])
+def test_descriptors_of_different_widths_are_refused(run_child, solver):
+    run_child(f"""
+        scene = make_scene(seed=1)
+        rng = np.random.default_rng(2)
+        s = vp.createSolver({solver!r}, registration_params(vp), vp.CliqueParameters())
+        load_scene(s, scene)
+        s.setSourceFeatures(rng.random((len(scene.source), 7), dtype=np.float32))
+        s.setTargetFeatures(rng.random((len(scene.target), 33), dtype=np.float32))
+        try:
+            s.compute()
+            raise SystemExit("matched 7 columns against 33")
+        except ValueError as e:
+            assert str(e) == ("Source and target features must have the same number of columns (descriptor): "
+                              "source has 7, target has 33."), str(e)
+        assert len(s.getVertex()) == 0
+        # The same width on both sides is matched as given.
+        s.setTargetFeatures(rng.random((len(scene.target), 7), dtype=np.float32))
+        try:
+            s.compute()
+        except RuntimeError:
+            pass    # random descriptors may leave too few candidates; what matters is no refusal
+    """, timeout=120)
+
+
+@pytest.mark.parametrize("solver", ["default", "weighted"])
+def test_an_all_pairs_graph_too_large_is_refused_before_the_normals(run_child, tmp_path, solver):
+    # Without features the candidates are every source point with every target point, known
+    # from the point counts: no resolution, normal or keypoint is computed for a refused run.
+    log = tmp_path / "run.log"
+    conf = tmp_path / "log.conf"
+    conf.write_text(f'* GLOBAL:\n    FORMAT = "%msg"\n    FILENAME = "{log}"\n'
+                    '    TO_FILE = true\n    TO_STANDARD_OUTPUT = false\n')
+    run_child(f"""
+        rng = np.random.default_rng(0)
+        s = vp.createSolver({solver!r})
+        s.setLogConf({str(conf)!r})
+        s.setSourceCloud(rng.random((3000, 3), dtype=np.float32))
+        s.setTargetCloud(rng.random((2000, 3), dtype=np.float32))
+        s.setGraphParameters(100.0, 2.0, 0.05, 1, False, False, False, False, False, False)
+        try:
+            s.compute()
+            raise SystemExit("computed")
+        except RuntimeError as e:
+            assert str(e).startswith("Not enough memory for the correspondence graph of 6000000 candidates"), str(e)
+    """)
+    text = log.read_text()
+    assert "Graph parameters updated" in text
+    assert "resolution" not in text and "ormals" not in text, text
+
+
+@pytest.mark.parametrize("edge_threshold", [0.5, 0.001])
+def test_an_address_space_limit_gets_the_memory_error(run_child, edge_threshold):
+    # Under ulimit -v the search's node lists, reserved whole, fail to map long before the
+    # machine's memory runs short: the guard compares with the address space left.
+    out = run_child(f"""
+        import resource
+        rng = np.random.default_rng(0)
+        c = rng.random((100, 3), dtype=np.float32)
+        s = vp.createSolver()
+        s.setSourceCloud(c)
+        s.setTargetCloud(c)
+        s.setSourceCloudResolution(0.05)
+        s.setTargetCloudResolution(0.05)
+        s.setGraphParameters(100.0, 2.0, {edge_threshold}, 1, False, False, False, False, False, True)
+        mapped = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + 100 * 10**6, resource.RLIM_INFINITY))
+        try:
+            s.compute()
+            print("COMPUTED")
+        except RuntimeError as e:
+            print("REFUSED", e)
+    """, timeout=120)
+    if edge_threshold == 0.5:
+        # 10,000 candidates, 40 million edges: levels of 40 kB for thousands of depths.
+        assert "REFUSED Not enough memory to search the correspondence graph of 10000 candidates: the search needs " \
+            in out, out[-2000:]
+    else:
+        # A sparse graph's search fits under the same limit and runs.
+        assert "COMPUTED" in out, out[-2000:]
+    assert "bad_alloc" not in out, out[-2000:]

@@ -479,7 +479,7 @@ def test_verbose_report_and_statistics_log(scene, capfd, tmp_path):
 
 def test_graph_parameters_that_give_no_graph(scene):
     solver = registering(scene)
-    solver.setGraphParameters(100.0, 2.0, float("nan"), 3, True, False, False, False, True, False)
+    solver.setGraphParameters(100.0, 2.0, 1e-30, 3, True, False, False, False, True, False)
     with pytest.raises(RuntimeError) as refusal:
         solver.compute()
     assert str(refusal.value) == "Graph has no edges. Ensure that keypoints and features are set correctly."
