@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -71,6 +72,36 @@ TEST(Amts, FindsTheMaximumCliqueOnGraphsWithKnownAnswers) {
         EXPECT_TRUE(qfunc::is_clique(c.g, a.solution));
         EXPECT_GE(time_of_best, 0);
         EXPECT_EQ(a.target, c.g.number_of_vertices());
+    }
+}
+
+// Quality within a budget the search ends by itself: the known clique is the target, and the
+// processor-time limit, far beyond the milliseconds the search needs, only bounds a failing run.
+// The construction alone stops well short of each (35 of 55, 16 of 30, 7 of 12, 3 of 10): only
+// the tabu moves get there. The choices come from rand(), seeded per case, so each run repeats.
+TEST(Amts, TabuMovesReachKnownCliquesThatTheConstructionMisses) {
+    const struct {
+        const char* name;
+        UG g;
+        int k;  ///< 0: the optimum, from the reference
+    } cases[] = {
+        {"55-clique planted in G(200, 0.9)", planted(200, 0.9, 55, 3, 21u), 55},
+        {"30-clique planted in G(150, 0.75)", planted(150, 0.75, 30, 5, 22u), 30},
+        {"G(200, 0.5)", random_graph(200, 0.5, 23u), 0},
+        {"G(120, 0.3)", random_graph(120, 0.3, 24u), 0},
+        {"12-clique planted in G(300, 0.1)", planted(300, 0.1, 12, 25, 25u), 12},
+        {"10-clique planted in G(400, 0.05)", planted(400, 0.05, 10, 39, 26u), 10},
+    };
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int k = c.k > 0 ? c.k : reference_omega(c.g);
+        std::srand(seed++);
+        AMTSexec a = restarts(10.0);
+        a.target = k;
+        EXPECT_EQ(a.run(c.g, true, nullptr), k);
+        EXPECT_EQ(static_cast<int>(a.solution.size()), k);
+        EXPECT_TRUE(qfunc::is_clique(c.g, a.solution));
     }
 }
 

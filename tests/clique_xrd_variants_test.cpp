@@ -698,6 +698,55 @@ TEST(CliqueXrdVariants, DriveSearchReportsOnlyProvenCliquesAsAnswers) {
     }
 }
 
+// The root skip of every variant that has one, under every root ordering, on many small graphs:
+// after an incumbent rises at the root, the skipped run and the grown incumbent may end anywhere
+// in the root list, also one position before its last vertex, where a cut one too early loses
+// the maximum. Variant 1010 stops on its target, so it is held to what that allows: with the
+// optimum as target it must reach it, with one more it may stop short of a proof but never
+// claim less than the optimum as proven.
+TEST(CliqueXrdVariants, RootSkipKeepsEveryVariantExactOnSmallGraphs) {
+    LogThreshold quiet;
+    const int SKIP_VARIANTS[] = {6, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1008};
+    const clqo::init_order_t ORDERS[] = {clqo::AUTO, clqo::MIN_WIDTH, clqo::RLF, clqo::NONE, clqo::DEG_APPLIED,
+                                         clqo::MAX_DEG};
+    int proofs_1010 = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        // Every other graph small and dense, where a grown incumbent most often ends next to the
+        // end of the root list.
+        const unsigned s = seed / 2;
+        const int n = seed % 2 ? 5 + static_cast<int>(seed % 20) : 5 + static_cast<int>(s % 8);
+        const double density = seed % 2 ? 0.15 + 0.1 * (seed % 8) : 0.5 + 0.06 * (s % 7);
+        const UG original = random_graph(n, density, seed * 2654435761u);
+        const int omega = reference_omega(original);
+        for (clqo::init_order_t order : ORDERS) {
+            for (int alg : SKIP_VARIANTS) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " n " << n << " order " << order
+                                                << " alg " << alg);
+                UG g(original);
+                open_run_record();
+                const search_run_t r =
+                    drive_search<CliqueXRD<UG, 320>>(g, params(alg, order), CliqueXRD<UG, 320>::callback_t());
+                ASSERT_EQ(r.status, search_run_t::OK);
+                ASSERT_EQ(static_cast<int>(r.clique.size()), omega);
+                ASSERT_TRUE(qfunc::is_clique(original, r.clique));
+            }
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " order " << order << " alg 1010");
+            const Outcome reached = run<UG>(original, params(1010, order, 1, omega));
+            ASSERT_EQ(reached.size, omega);
+            ASSERT_TRUE(qfunc::is_clique(original, reached.clique));
+            const Outcome beyond = run<UG>(original, params(1010, order, 1, omega + 1));
+            ASSERT_TRUE(qfunc::is_clique(original, beyond.clique));
+            if (beyond.failed) {
+                ASSERT_LE(beyond.size, omega);
+            } else {
+                ASSERT_EQ(beyond.size, omega);
+                ++proofs_1010;
+            }
+        }
+    }
+    EXPECT_GT(proofs_1010, 0);  // some runs of 1010 end in a proof, not only at the target check
+}
+
 // The n x n last-vertex table is checked against the memory there is before it is allocated;
 // the default variant needs no table and runs.
 TEST(CliqueXrdVariants, LastVertexTableBeyondAvailableMemoryFailsSetUp) {

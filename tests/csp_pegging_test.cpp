@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -32,111 +34,14 @@ Ranges ranges_of(int n, const V& dom) {
     return r;
 }
 
-// ---- A plain reference propagation: ordered sets and edge tests, step by step as described. ----
-
-using Set = std::set<int>;
-
-int ref_pass(const UG& g, Set& S, const Ranges& r, V& pegged, bool reverse) {
-    Set U = S;
-    int sets = 0;
-    while (!U.empty()) {
-        Set R = U;
-        ++sets;
-        bool first = true;
-        int c = 0;
-        while (!R.empty()) {
-            const int f = reverse ? *R.rbegin() : *R.begin();
-            R.erase(f);
-            U.erase(f);
-            bool narrow = true;
-            if (first) {
-                c = reverse ? r[f].first : r[f].last;
-                first = false;
-            } else if (reverse ? f < c : f > c) {
-                pegged.push_back(f);
-                S.erase(f);
-                narrow = false;
-            }
-            if (narrow)
-                for (auto it = R.begin(); it != R.end();) it = g.is_edge(f, *it) ? R.erase(it) : std::next(it);
-        }
-    }
-    return sets;
-}
-
-int ref_rounds(const UG& g, Set& S, const V& dom, const Ranges& r, V& pegged, bool rev, bool dir) {
-    const int k = dom.empty() ? 0 : dom[0];
-    pegged.clear();
-    for (;;) {
-        const std::size_t before = pegged.size();
-        if (rev && ref_pass(g, S, r, pegged, true) < k) return 1;
-        if (dir && ref_pass(g, S, r, pegged, false) < k) return 1;
-        if (pegged.size() == before) return 0;
-    }
-}
-
-int ref_update(Set& S, const Ranges& r, V& dom) {
-    dom.resize(1);
-    const V values(S.begin(), S.end());
-    for (std::size_t i = 0; i < values.size();) {
-        const int last = r[values[i]].last;
-        int count = 0;
-        for (; i < values.size() && values[i] <= last; ++i) ++count;
-        dom.push_back(count);
-    }
-    return static_cast<int>(dom.size()) - 1 == dom[0] ? 0 : 1;
-}
-
-int ref_units(const UG& g, Set& S, V& dom, V& units) {
-    units.clear();
-    const V values(S.begin(), S.end());
-    std::size_t index = 0;
-    for (std::size_t i = 1; i < dom.size(); ++i) {
-        const int s = dom[i];
-        if (s == 1) {
-            units.push_back(values[index]);
-            dom[i] = 0;
-            --dom[0];
-        }
-        index += s;
-    }
-    if (units.empty()) return 0;
-    for (std::size_t a = 0; a < units.size(); ++a)
-        for (std::size_t b = a + 1; b < units.size(); ++b)
-            if (!g.is_edge(units[a], units[b])) return 1;
-    if (dom[0] == 0) return 2;
-    for (int u : units)
-        for (auto it = S.begin(); it != S.end();) it = g.is_edge(u, *it) ? std::next(it) : S.erase(it);
-    return S.empty() ? 1 : 0;
-}
-
-int ref_fixing(const UG& g, Set& S, V& dom, const Ranges& r, int& fixed, V& pegged, V& fixed_values) {
-    int k = dom[0];
-    fixed = 0;
-    pegged.clear();
-    fixed_values.clear();
-    for (;;) {
-        const std::size_t before = pegged.size();
-        if (ref_pass(g, S, r, pegged, true) < k) return 1;
-        if (ref_pass(g, S, r, pegged, false) < k) return 1;
-        if (ref_update(S, r, dom) == 1) return 1;
-        V units;
-        const int removal = ref_units(g, S, dom, units);
-        fixed_values.insert(fixed_values.end(), units.begin(), units.end());
-        if (removal == 1 || removal == 2) return removal;
-        fixed += static_cast<int>(units.size());
-        if (pegged.size() == before && units.empty()) return 0;
-        k -= static_cast<int>(units.size());
-    }
-}
-
 // A value graph: k variables of 1 to `max_size` consecutive values, no edge inside a variable,
 // each edge between variables drawn with probability p; S keeps most values, and dom counts
 // them per variable (0 for a variable left without one).
 struct Problem {
     UG g;
-    V full;  // domain of all values
-    V dom;   // domain of S
+    V full;   // domain of all values
+    V dom;    // domain of S
+    V owner;  // variable of each value, 1..k
     Ranges r;
     BBIntrin S;
 };
@@ -146,7 +51,7 @@ Problem random_problem(unsigned seed) {
     Problem p;
     const int k = 2 + static_cast<int>(gen() % 9);
     const int max_size = 1 + static_cast<int>(gen() % 5);
-    V owner;
+    V& owner = p.owner;
     p.full = {k};
     for (int m = 1; m <= k; ++m) {
         const int s = 1 + static_cast<int>(gen() % max_size);
@@ -170,11 +75,6 @@ Problem random_problem(unsigned seed) {
         ++p.dom[owner[v]];
     }
     return p;
-}
-
-Set as_set(const BBIntrin& s) {
-    const V m = members(s);
-    return Set(m.begin(), m.end());
 }
 
 // Problem: variable X = {0, 1}, Y = {2, 3}; edges 0-2 and 1-2, so value 3 meets no value of X.
@@ -307,50 +207,180 @@ TEST(CspPegging, UnitRemoval) {
               (std::vector<std::string>{"bizarre domain after compute_unit_domain:SAT-remove_unit_domains"}));
 }
 
-// Seeded value graphs: every routine ends where the plain reference ends, with the same result,
-// set, pegged values, fixed values and domain.
-TEST(CspPegging, SeededPropagationMatchesThePlainReference) {
+// ---- References that know the variables, as the passes do not.
+
+using Set = std::set<int>;
+
+Set as_set(const BBIntrin& s) {
+    const V m = members(s);
+    return Set(m.begin(), m.end());
+}
+
+/// The values of S that belong to variable x.
+V values_of(const Problem& p, const Set& S, int x) {
+    V out;
+    for (int v : S)
+        if (p.owner[v] == x) out.push_back(v);
+    return out;
+}
+
+bool supported(const Problem& p, int y, const V& support) {
+    for (int x : support)
+        if (p.g.is_edge(x, y)) return true;
+    return false;
+}
+
+// In a value graph no two values of a variable are joined, so a pass's set opened by a value of
+// variable X takes every value X has left, and the values of the variables after X (before it in
+// reverse) that meet none of them are pegged, in the order the pass meets them. The variables
+// come in order; one that has lost all its values opens no set.
+int pass_by_variables(const Problem& p, Set& S, bool reverse, V& pegged) {
+    const int k = p.full[0];
+    int sets = 0;
+    for (int i = 0; i < k; ++i) {
+        const int x = reverse ? k - i : i + 1;
+        const V support = values_of(p, S, x);
+        if (support.empty()) continue;
+        ++sets;
+        const V all(S.begin(), S.end());
+        for (std::size_t j = 0; j < all.size(); ++j) {
+            const int y = all[reverse ? all.size() - 1 - j : j];
+            const bool later = reverse ? p.owner[y] < x : p.owner[y] > x;
+            if (later && !supported(p, y, support)) {
+                pegged.push_back(y);
+                S.erase(y);
+            }
+        }
+    }
+    return sets;
+}
+
+/// The largest part of S in which every value meets some value of each variable it is checked
+/// against: the variables before its own (before) and after it (after). A value that a solution
+/// uses (one value per variable, pairwise joined) is never struck, so propagation must keep all
+/// of it. Found by striking unsupported values until none is left, in no order of passes.
+Set closure(const Problem& p, Set S, bool before, bool after) {
+    const int k = p.full[0];
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto it = S.begin(); it != S.end();) {
+            const int y = *it;
+            bool keep = true;
+            for (int x = 1; x <= k && keep; ++x) {
+                if ((x < p.owner[y] && before) || (x > p.owner[y] && after))
+                    keep = supported(p, y, values_of(p, S, x));
+            }
+            it = keep ? std::next(it) : S.erase(it);
+            changed |= !keep;
+        }
+    }
+    return S;
+}
+
+/// Whether every variable keeps a value in S.
+bool every_variable_in(const Problem& p, const Set& S) {
+    for (int x = 1; x <= p.full[0]; ++x)
+        if (values_of(p, S, x).empty()) return false;
+    return true;
+}
+
+// Each pass on its own: the sets, the pegged values in their order and what S keeps are those of
+// the variable-by-variable reference.
+TEST(CspPegging, SeededPassesPegValuesUnsupportedByAVariableTheyFollow) {
+    Watchdog watchdog;
+    int pegging_seen = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        const Problem p = random_problem(seed);
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(reverse ? "reverse" : "direct");
+            BBIntrin S = p.S;
+            Set ref = as_set(p.S);
+            V pegged = {-5}, ref_pegged = {-5};
+            const int sets = reverse ? cfunc::pegg_isets_reverse(p.g, S, p.r, pegged)
+                                     : cfunc::pegg_isets_direct(p.g, S, p.r, pegged);
+            ASSERT_EQ(sets, pass_by_variables(p, ref, reverse, ref_pegged));
+            ASSERT_EQ(pegged, ref_pegged);
+            ASSERT_EQ(as_set(S), ref);
+            pegging_seen += pegged.size() > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(pegging_seen, 100);
+}
+
+// The loops end at the closure whatever the order of their passes: 1 exactly when it leaves a
+// variable without values, else S is the closure and the pegged values are those it lacks. The
+// fixing loop takes the variables left with one value out of S, into the fixed values: between
+// them, S and the fixed values are the closure against every variable, and dom counts what S
+// keeps.
+TEST(CspPegging, SeededLoopsEndAtTheConsistencyClosure) {
     Watchdog watchdog;
     int outcomes[3] = {0, 0, 0};
     int pegging_seen = 0;
     for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(seed);
         const Problem p = random_problem(seed);
+        const Set initial = as_set(p.S);
 
         for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode);
+            const bool reverse = mode != 1, direct = mode != 2;
             BBIntrin S = p.S;
-            Set ref = as_set(p.S);
-            V pegged, ref_pegged;
-            const bool rev = mode != 1, dir = mode != 2;
+            V pegged = {-5};
             const int got = mode == 0   ? cfunc::arc_consistent_pegging(p.g, S, p.dom, p.r, pegged)
                             : mode == 1 ? cfunc::arc_consistent_pegging_direct(p.g, S, p.dom, p.r, pegged)
                                         : cfunc::arc_consistent_pegging_reverse(p.g, S, p.dom, p.r, pegged);
-            ASSERT_EQ(got, ref_rounds(p.g, ref, p.dom, p.r, ref_pegged, rev, dir)) << "mode " << mode;
-            ASSERT_EQ(pegged, ref_pegged) << "mode " << mode;
-            ASSERT_EQ(as_set(S), ref) << "mode " << mode;
+            // A direct pass checks each value against the variables before it, a reverse pass
+            // against those after it.
+            const Set want = closure(p, initial, direct, reverse);
+            const bool feasible = every_variable_in(p, want);
+            ASSERT_EQ(got, feasible ? 0 : 1);
+            const Set kept = as_set(S), gone(pegged.begin(), pegged.end());
+            ASSERT_EQ(gone.size(), pegged.size());  // pegged once, as it leaves S
+            for (int v : want) ASSERT_TRUE(kept.count(v)) << v;
+            for (int v : pegged) ASSERT_TRUE(initial.count(v) && !kept.count(v)) << v;
+            ASSERT_EQ(kept.size() + gone.size(), initial.size());
+            if (feasible) {
+                ASSERT_EQ(kept, want);
+            }
         }
 
         BBIntrin S = p.S;
-        Set ref = as_set(p.S);
-        V dom = p.dom, ref_dom = p.dom;
-        V pegged, fixed_values, ref_pegged, ref_fixed_values;
-        int fixed = -1, ref_fixed = -1;
+        V dom = p.dom, pegged = {-5}, fixed_values = {-5};
+        int fixed = -1;
         const int got = cfunc::arc_consistent_pegging_and_fixing(p.g, S, dom, p.r, fixed, pegged, fixed_values);
-        const int want = ref_fixing(p.g, ref, ref_dom, p.r, ref_fixed, ref_pegged, ref_fixed_values);
-        ASSERT_EQ(got, want);
-        ASSERT_EQ(pegged, ref_pegged);
-        ASSERT_EQ(fixed_values, ref_fixed_values);
-        ASSERT_EQ(fixed, ref_fixed);
-        ASSERT_EQ(dom, ref_dom);
-        ASSERT_EQ(as_set(S), ref);
-        // Pegged values leave S at once: no value is pegged twice.
-        ASSERT_EQ(Set(pegged.begin(), pegged.end()).size(), pegged.size());
+        const Set want = closure(p, initial, true, true);
+        const bool feasible = every_variable_in(p, want);
+        Set singletons, rest;
+        for (int v : want) (values_of(p, want, p.owner[v]).size() == 1 ? singletons : rest).insert(v);
+        const bool solved = feasible && rest.empty();
+        ASSERT_EQ(got, !feasible ? 1 : solved ? 2 : 0);
+        const Set gone(pegged.begin(), pegged.end());
+        ASSERT_EQ(gone.size(), pegged.size());
+        for (int v : pegged) ASSERT_TRUE(initial.count(v) && !want.count(v)) << v;
+        if (feasible) {
+            ASSERT_EQ(Set(fixed_values.begin(), fixed_values.end()), singletons);
+        }
+        if (got == 0) {
+            ASSERT_EQ(as_set(S), rest);
+            ASSERT_EQ(fixed, static_cast<int>(fixed_values.size()));
+            V counts;
+            for (int x = 1; x <= p.full[0]; ++x) {
+                const std::size_t c = values_of(p, rest, x).size();
+                if (c > 0) counts.push_back(static_cast<int>(c));
+            }
+            counts.insert(counts.begin(), static_cast<int>(counts.size()));
+            ASSERT_EQ(dom, counts);
+        }
 
+        // The overload without the list of fixed values ends the same way.
         BBIntrin S1 = p.S;
         V dom1 = p.dom, pegged1;
         int fixed1 = -1;
         ASSERT_EQ(cfunc::arc_consistent_pegging_and_fixing(p.g, S1, dom1, p.r, fixed1, pegged1), got);
         ASSERT_EQ(fixed1, fixed);
+        ASSERT_EQ(pegged1, pegged);
+        ASSERT_EQ(as_set(S1), as_set(S));
 
         ++outcomes[got];
         if (!pegged.empty()) ++pegging_seen;
