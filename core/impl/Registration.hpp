@@ -25,6 +25,7 @@
 #include <pcl/search/kdtree.h>
 
 #include "core/Registration.h"
+#include "core/impl/Distance.hpp"
 
 namespace vardok {
 namespace registration_detail {
@@ -653,11 +654,7 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
     for (const pcl::Correspondence& candidate : *vertices) {
         const PointT& s = moved.at(static_cast<std::size_t>(candidate.index_query));
         const PointT& t = target.at(static_cast<std::size_t>(candidate.index_match));
-        const float dx = s.x - t.x;
-        const float dy = s.y - t.y;
-        const float dz = s.z - t.z;
-        const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
-                                          static_cast<double>(dz) * dz);
+        const double distance = std::sqrt(distance_detail::squaredDistance<double>(s, t));
         if (threshold > distance) ++inliers;
     }
     timer.checkpoint("INLIERS", __FILE__, __LINE__, __PRETTY_FUNCTION__);
@@ -716,11 +713,7 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
             const double first = std::sqrt(static_cast<double>(squared[0]));
             if (first > threshold + slack) return false;
             const auto moved_d2 = [&](int i) {
-                const PointT& s = moved[static_cast<std::size_t>(i)];
-                const float dx = query.x - s.x;
-                const float dy = query.y - s.y;
-                const float dz = query.z - s.z;
-                return dx * dx + dy * dy + dz * dz;
+                return distance_detail::squaredDistance<float>(query, moved[static_cast<std::size_t>(i)]);
             };
             if (found.size() < 2 || std::sqrt(static_cast<double>(squared[1])) - first > 2 * slack) {
                 d2 = moved_d2(found[0]);
