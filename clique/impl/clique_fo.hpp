@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bitsets/bitword.h"
 #include "clique/clique_fo.h"
 #include "clique/qfunc.h"
 #include "graph/common.h"
@@ -37,7 +38,7 @@ bool colour_classes(const Ugraph<BBIntrin>& g, BBIntrin& U, BBIntrin& W, BBIntri
                     ++b;
                     continue;
                 }
-                const int bit = __builtin_ctzll(w[b]);
+                const int bit = bitword::lowest(w[b]);
                 const BITBOARD mask = BITBOARD(1) << bit;
                 w[b] &= ~mask;
                 u[b] &= ~mask;
@@ -52,7 +53,7 @@ bool colour_classes(const Ugraph<BBIntrin>& g, BBIntrin& U, BBIntrin& W, BBIntri
                     --b;
                     continue;
                 }
-                const int bit = 63 - __builtin_clzll(w[b]);
+                const int bit = bitword::highest(w[b]);
                 const BITBOARD mask = BITBOARD(1) << bit;
                 w[b] &= ~mask;
                 u[b] &= ~mask;
@@ -71,11 +72,11 @@ inline void push_members(const BBIntrin& U, int* items, int& top, bool lowest_fi
     const BITBOARD* u = U.blocks;
     if (lowest_first) {
         for (int b = 0; b < U.nBB; ++b)
-            for (BITBOARD w = u[b]; w; w &= w - 1) items[++top] = (b << 6) + __builtin_ctzll(w);
+            for (BITBOARD w = u[b]; w; w &= w - 1) items[++top] = (b << 6) + bitword::lowest(w);
     } else {
         for (int b = U.nBB - 1; b >= 0; --b)
             for (BITBOARD w = u[b]; w;) {
-                const int bit = 63 - __builtin_clzll(w);
+                const int bit = bitword::highest(w);
                 items[++top] = (b << 6) + bit;
                 w &= ~(BITBOARD(1) << bit);
             }
