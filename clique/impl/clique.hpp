@@ -90,7 +90,7 @@ template <class Graph_t>
 void Clique<Graph_t>::set_graph(Graph_t* gr) {
     clear_all();
     g = gr;
-    ub = 0x1FFFFFFF;
+    ub = CLQ_NONE;
     lb = 0;
     incumbent_size = 0;
     depth_cap = n = g->number_of_vertices();
