@@ -40,8 +40,9 @@ public:
     int alg = 0;                          ///< algorithm number: variant, check and allocation mask
     bool unrolled = false;                ///< unrolled search path; set-up refuses it
     int spare_int_a = 1;                  ///< unused
-    /// Processor seconds for the search, copied to Result::time_limit for the report only: the
-    /// searches read the live limit from the run record (infoCLQ::TIME_LIMIT of all_info).
+    /// Processor seconds for the search, copied to Result::time_limit at set-up for the report.
+    /// The weighted searches stop on it (checked every 100 steps); the unweighted ones read the
+    /// live limit from the run record instead (infoCLQ::TIME_LIMIT of all_info).
     double time_limit = DBL_MAX;
     double time_limit_heur = DBL_MAX;  ///< processor seconds for the tabu search
     std::string spare_name;            ///< unused
