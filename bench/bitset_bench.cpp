@@ -21,6 +21,7 @@
 
 #include "bitsets/bbintrin.h"
 #include "bitsets/bbintrins.h"
+#include "bitsets/bitword.h"
 
 namespace {
 
@@ -78,14 +79,14 @@ void BM_ScanDel_Plain(benchmark::State& state) {
         for (int i = 0; i < kWords; ++i) {
             std::uint64_t& w = p[i];
             while (w) {
-                sum += (i << 6) + __builtin_ctzll(w);
+                sum += (i << 6) + bitword::lowest(w);
                 w &= w - 1;
             }
         }
         benchmark::DoNotOptimize(sum);
         benchmark::ClobberMemory();
     }
-    for (std::uint64_t w : master) bits += __builtin_popcountll(w);
+    for (std::uint64_t w : master) bits += bitword::count(w);
     state.SetItemsProcessed(bits * state.iterations());
 }
 
@@ -100,14 +101,14 @@ void BM_ScanDel_PlainErasePerBit(benchmark::State& state) {
         for (int i = 0; i < kWords; ++i) {
             std::uint64_t w;
             while ((w = p[i]) != 0) {
-                sum += (i << 6) + __builtin_ctzll(w);
+                sum += (i << 6) + bitword::lowest(w);
                 p[i] = w & (w - 1);
             }
         }
         benchmark::DoNotOptimize(sum);
         benchmark::ClobberMemory();
     }
-    for (std::uint64_t w : master) bits += __builtin_popcountll(w);
+    for (std::uint64_t w : master) bits += bitword::count(w);
     state.SetItemsProcessed(bits * state.iterations());
 }
 

@@ -2,16 +2,18 @@
 
 #include <iostream>
 
+#include "bitsets/bitword.h"
+
 int BBIntrinS::popcn64(int from) const {
     if (from <= 0) return popcn64();
     const auto found = find_block(from >> 6);
     auto it = found.second;
     int count = 0;
     if (found.first) {
-        count = __builtin_popcountll(it->bits & ~Tables::mask_right[from & 63]);
+        count = bitword::count(it->bits & ~Tables::mask_right[from & 63]);
         ++it;
     }
-    for (; it != elements.end(); ++it) count += __builtin_popcountll(it->bits);
+    for (; it != elements.end(); ++it) count += bitword::count(it->bits);
     return count;
 }
 

@@ -4,6 +4,7 @@
 #define VARDOK_BITSETS_BBINTRINS_H
 
 #include "bitsets/bitboards.h"
+#include "bitsets/bitword.h"
 
 class BBIntrinS : public BitBoardS {
 public:
@@ -22,7 +23,7 @@ public:
         for (int p = static_cast<int>(elements.size()) - 1; p >= 0; --p) {
             if (elements[p].bits) {
                 pos = p;
-                return (elements[p].index << 6) + 63 - __builtin_clzll(elements[p].bits);
+                return (elements[p].index << 6) + bitword::highest(elements[p].bits);
             }
         }
         return -1;
@@ -31,7 +32,7 @@ public:
         for (int p = 0, n = static_cast<int>(elements.size()); p < n; ++p) {
             if (elements[p].bits) {
                 pos = p;
-                return (elements[p].index << 6) + __builtin_ctzll(elements[p].bits);
+                return (elements[p].index << 6) + bitword::lowest(elements[p].bits);
             }
         }
         return -1;
@@ -46,7 +47,7 @@ public:
     }
     int popcn64() const override {
         int count = 0;
-        for (const elem& e : elements) count += __builtin_popcountll(e.bits);
+        for (const elem& e : elements) count += bitword::count(e.bits);
         return count;
     }
     int popcn64(int from) const override;
@@ -67,13 +68,13 @@ public:
         const elem* e = elements.data();
         const BITBOARD w = e[p].bits & Tables::mask_left[scan_bit];
         if (w) {
-            scan_bit = __builtin_ctzll(w);
+            scan_bit = bitword::lowest(w);
             return (e[p].index << 6) + scan_bit;
         }
         for (++p; p < n; ++p) {
             if (e[p].bits) {
                 scan_pos = p;
-                scan_bit = __builtin_ctzll(e[p].bits);
+                scan_bit = bitword::lowest(e[p].bits);
                 return (e[p].index << 6) + scan_bit;
             }
         }
@@ -87,13 +88,13 @@ public:
         // 65 is the forward start; mask_right stops at 64
         const BITBOARD w = e[p].bits & (scan_bit >= 64 ? ~BITBOARD(0) : Tables::mask_right[scan_bit]);
         if (w) {
-            scan_bit = 63 - __builtin_clzll(w);
+            scan_bit = bitword::highest(w);
             return (e[p].index << 6) + scan_bit;
         }
         for (--p; p >= 0; --p) {
             if (e[p].bits) {
                 scan_pos = p;
-                scan_bit = 63 - __builtin_clzll(e[p].bits);
+                scan_bit = bitword::highest(e[p].bits);
                 return (e[p].index << 6) + scan_bit;
             }
         }

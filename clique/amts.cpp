@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "bitsets/bitword.h"
 #include "graph/logger.h"
 
 namespace {
@@ -71,7 +72,7 @@ void mnts::for_each_non_neighbour(int v, F&& f) const {
         BITBOARD x = ~row[b];
         if (b == nbb - 1) x &= last_mask;
         if (b == own) x &= ~(BITBOARD(1) << (v & 63));
-        for (; x; x &= x - 1) f((b << 6) + __builtin_ctzll(x));
+        for (; x; x &= x - 1) f((b << 6) + bitword::lowest(x));
     }
 }
 

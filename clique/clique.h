@@ -115,7 +115,7 @@ public:
     nodelist_t root_nodelist;        ///< n items, 0..n-1 after allocation
     int* path = nullptr;             ///< vertex chosen at each depth; -1 none
     BBIntrin* color_sets = nullptr;  ///< min(2 (depth_cap + 1), n) colour classes
-    int ub = 0x1FFFFFFF;             ///< upper bound on the clique size; at most max_ub after set-up
+    int ub = CLQ_NONE;               ///< upper bound on the clique size; at most max_ub after set-up
     int lb = 0;                      ///< lower bound on the clique size
     int incumbent_size = 0;          ///< size of the best clique found so far
     int depth_cap;                   ///< depths allocated; the vertex count until set-up sizes it

@@ -30,7 +30,7 @@ public:
     /// Greedy clique from the lowest vertex, or the heaviest vertex when that weighs more; stored
     /// as the only solution when it beats x. Returns the larger of x and its weight.
     virtual double compute_non_heur_lb(double x);
-    /// size 0x1FFFFFFF stands for the vertex count; 0, or -1 when an allocation failed.
+    /// size CLQ_NONE stands for the vertex count; 0, or -1 when an allocation failed.
     virtual int allocation(int size);
 
     /// Whether the first stored solution is a clique of the search graph whose weight is the

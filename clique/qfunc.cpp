@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "bitsets/bitword.h"
+
 namespace qfunc {
 
 // Vertices below the one just taken have left the class candidates, so the walk never looks back
@@ -24,7 +26,7 @@ int greedy_colour_count(const Ugraph<BBIntrin>& g, const BBIntrin& set) {
                 ++b;
                 continue;
             }
-            const int bit = __builtin_ctzll(w);
+            const int bit = bitword::lowest(w);
             const BITBOARD mask = BITBOARD(1) << bit;
             S[b] &= ~mask;
             U[b] &= ~mask;

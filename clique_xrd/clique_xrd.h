@@ -50,8 +50,6 @@ public:
     static constexpr int NO_CONFLICT = -2;
     /// reason of a node that no class removed or fixed, or that was learned false for good.
     static constexpr int NO_REASON = -3;
-    /// Recorded class of a vertex that no recording of the last-vertex bound has reached.
-    static constexpr int NO_CLASS = 0x1FFFFFFF;
     /// Ends the class list of each virtual node in virtual_lists.
     static constexpr int LIST_END = -1;
     /// Largest member count of a class whose literals the class test tries; max_fl_size does
@@ -71,7 +69,7 @@ public:
     /// classes and read by the nodes below it.
     struct sUB {
         int n = -1;                   ///< vertices the tables cover; -1 while there are none
-        int* col = nullptr;           ///< recorded class of each vertex; NO_CLASS until recorded
+        int* col = nullptr;           ///< recorded class of each vertex; CLQ_NONE until recorded
         int** last_in_col = nullptr;  ///< [depth][class]: highest member recorded; -1 until written
         int depth = 0;                ///< depth of the last recording
         bool valid = false;           ///< the recording may be used by the current subtree
@@ -93,7 +91,7 @@ public:
         }
         /// Frees the tables: n -1, depth 0, not valid.
         void release();
-        /// Tables for nv vertices, col NO_CLASS and rows -1; on an exception n stays -1.
+        /// Tables for nv vertices, col CLQ_NONE and rows -1; on an exception n stays -1.
         void allocate(int nv);
 
         /// Records the classes 1..k of a candidate set whose members lie in blocks lo..hi.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "bitsets/bitword.h"
 #include "clique/amts.h"
 #include "clique/fast_sort.h"
 #include "clique/numeric.h"
@@ -71,7 +72,7 @@ int CliqueFastSort<Graph_t>::eval_ord_PMS(Graph_t& gr, std::vector<int>& order) 
                 ++b;
                 continue;
             }
-            const int bit = __builtin_ctzll(S[b]);
+            const int bit = bitword::lowest(S[b]);
             const int c = (b << 6) + bit;
             const BITBOARD mask = BITBOARD(1) << bit;
             S[b] &= ~mask;
@@ -91,7 +92,7 @@ int CliqueFastSort<Graph_t>::eval_ord_PMS(Graph_t& gr, std::vector<int>& order) 
         for (BITBOARD w = U[b]; w; w &= w - 1) {
             // A complete graph leaves its last vertices for classes n and above.
             if (!xrd.can_open_iset()) return remaining;
-            const int a = (b << 6) + __builtin_ctzll(w);
+            const int a = (b << 6) + bitword::lowest(w);
             xrd.open_unit_iset(a);
             xrd.unit_stack.items[xrd.unit_stack.top++] = xrd.num_isets;
             if (xrd.filter_inc_vertex()) {

@@ -1,4 +1,7 @@
-#pragma once
+// Cloud resolution, keypoint detectors and feature extractors of the pipeline. Bodies in
+// core/impl/Features.hpp, instantiated in core/Features.cpp.
+#ifndef VARDOK_CORE_FEATURES_H
+#define VARDOK_CORE_FEATURES_H
 
 #include <memory>
 
@@ -92,3 +95,5 @@ extern template class ISSKeypointDetector<pcl::PointXYZI>;
 extern template class FPFHFeatureExtractor<pcl::PointXYZI>;
 
 }  // namespace vardok
+
+#endif

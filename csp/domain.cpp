@@ -113,6 +113,29 @@ void print_block(std::ostream& o, const char* title, const std::vector<int>& v, 
 const int RULE = 35;         // dashes closing the domain, range and ordering blocks
 const int RULE_PEGGED = 31;  // dashes closing the pegged-value block
 
+/// r = nV ranges, where each value that `in` keeps gets the lowest and highest kept value of its
+/// variable and every other value gets none.
+template <typename In>
+std::vector<qfunc::range_t>& ranges_of(int nV, const std::vector<int>& dom, std::vector<qfunc::range_t>& r, In in) {
+    r.clear();
+    if (!fits(nV, dom, "domain_2_range")) return r;
+    r.assign(static_cast<std::size_t>(nV), qfunc::range_t{-1, -1});
+    int index = 0;
+    for (std::size_t i = 1; i < dom.size(); ++i) {
+        const int s = dom[i];
+        int first = -1, last = -1;
+        for (int v = index; v < index + s; ++v) {
+            if (!in(v)) continue;
+            if (first == -1) first = v;
+            last = v;
+        }
+        for (int v = first; v != -1 && v <= last; ++v)
+            if (in(v)) r[static_cast<std::size_t>(v)] = {first, last};
+        index += s;
+    }
+    return r;
+}
+
 }  // namespace
 
 void set_domain(const std::vector<std::vector<int>>& parts, std::vector<int>& dom) {
@@ -167,37 +190,12 @@ std::vector<int> build_trivial_domain(const Ugraph<BBIntrin>& g, const Ugraph<BB
 }
 
 std::vector<qfunc::range_t>& domain_2_range(int nV, const std::vector<int>& dom, std::vector<qfunc::range_t>& r) {
-    r.clear();
-    if (!fits(nV, dom, "domain_2_range")) return r;
-    r.assign(static_cast<std::size_t>(nV), qfunc::range_t{-1, -1});
-    int index = 0;
-    for (std::size_t i = 1; i < dom.size(); ++i) {
-        const int s = dom[i];
-        for (int v = index; v < index + s; ++v) r[static_cast<std::size_t>(v)] = {index, index + s - 1};
-        index += s;
-    }
-    return r;
+    return ranges_of(nV, dom, r, [](int) { return true; });
 }
 
 std::vector<qfunc::range_t>& domain_2_range(int nV, const BBIntrin& S, const std::vector<int>& dom,
                                             std::vector<qfunc::range_t>& r) {
-    r.clear();
-    if (!fits(nV, dom, "domain_2_range")) return r;
-    r.assign(static_cast<std::size_t>(nV), qfunc::range_t{-1, -1});
-    int index = 0;
-    for (std::size_t i = 1; i < dom.size(); ++i) {
-        const int s = dom[i];
-        int first = -1, last = -1;
-        for (int v = index; v < index + s; ++v) {
-            if (!detail::holds(S, v)) continue;
-            if (first == -1) first = v;
-            last = v;
-        }
-        for (int v = first; v != -1 && v <= last; ++v)
-            if (detail::holds(S, v)) r[static_cast<std::size_t>(v)] = {first, last};
-        index += s;
-    }
-    return r;
+    return ranges_of(nV, dom, r, [&S](int v) { return detail::holds(S, v); });
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "bitsets/bitword.h"
+
 namespace {
 
 constexpr BITBOARD ONES = ~BITBOARD{0};
@@ -67,7 +69,7 @@ TEST(BitBoardWord, AllFormsAgreeWithTheProcessor) {
         BITBOARD x = trial < 64 ? (BITBOARD{1} << trial) : rng() >> (rng() % 64);
         if (x == 0) continue;
         SCOPED_TRACE(x);
-        const int low = __builtin_ctzll(x), high = 63 - __builtin_clzll(x);
+        const int low = bitword::lowest(x), high = bitword::highest(x);
         EXPECT_EQ(BitBoard::lsb64_lup(x), low);
         EXPECT_EQ(BitBoard::lsb64_lup_1(x), low);
         EXPECT_EQ(BitBoard::lsb64_pc(x), low);
@@ -75,7 +77,7 @@ TEST(BitBoardWord, AllFormsAgreeWithTheProcessor) {
         EXPECT_EQ(Tables::indexDeBruijn64_SEP[((x ^ (x - 1)) * DEBRUIJN_MN_64_SEP) >> 58], low);
         EXPECT_EQ(Tables::indexDeBruijn64_ISOL[((x & (~x + 1)) * DEBRUIJN_MN_64_ISOL) >> 58], low);
         EXPECT_EQ(BitBoard::msb64_lup(x), high);
-        EXPECT_EQ(BitBoard::popc64_lup_1(x), __builtin_popcountll(x));
+        EXPECT_EQ(BitBoard::popc64_lup_1(x), bitword::count(x));
     }
 }
 

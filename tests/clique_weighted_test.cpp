@@ -162,10 +162,10 @@ TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
         std::vector<std::vector<int>> seen;
         LogThreshold quiet;
         const search_run_t run = drive_weighted_search(searched, params_for(alg), false,
-                                                         [&](const std::vector<int>& c) {
-                                                             seen.push_back(c);
-                                                             return true;
-                                                         });
+                                                       [&](const std::vector<int>& c) {
+                                                           seen.push_back(c);
+                                                           return true;
+                                                       });
         ASSERT_EQ(run.status, search_run_t::OK);
         ASSERT_FALSE(seen.empty());
         for (std::size_t i = 0; i < seen.size(); ++i) {

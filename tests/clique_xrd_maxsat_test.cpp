@@ -273,7 +273,7 @@ TEST(CliqueXrdStorage, LastVertexRecordOnlyForTheVariantsThatReadIt) {
         }
         ASSERT_EQ(10, b.n);
         for (int i = 0; i < 10; ++i) {
-            ASSERT_EQ(0x1FFFFFFF, b.col[i]);
+            ASSERT_EQ(CLQ_NONE, b.col[i]);
             for (int j = 0; j < 10; ++j) ASSERT_EQ(-1, b.last_in_col[i][j]);
         }
     }
@@ -913,7 +913,7 @@ TEST(CliqueXrdLastVertex, UpdateAndMinimum) {
     EXPECT_TRUE(b.valid);
     EXPECT_EQ(2, b.depth);
     EXPECT_EQ((V{-1, 5, 1, 7, -1}), V(b.last_in_col[2], b.last_in_col[2] + 5));
-    EXPECT_EQ((V{1, 2, 3, 0x1FFFFFFF, 0x1FFFFFFF, 1, 0x1FFFFFFF, 3}), V(b.col, b.col + 8));
+    EXPECT_EQ((V{1, 2, 3, CLQ_NONE, CLQ_NONE, 1, CLQ_NONE, 3}), V(b.col, b.col + 8));
     EXPECT_FALSE(Contains(log.text(), "bizarre"));
 
     r.formula({{6}, {0}, {4}});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bitsets/bbintrin.h"
+#include "bitsets/bitword.h"
 #include "clique/info.h"
 #include "clique/param.h"
 #include "clique/qfunc.h"
@@ -153,7 +154,7 @@ TEST(ReferenceClique, AgreesWithEverySubset) {
                     for (int v = u + 1; v < n && clique; ++v)
                         clique = !((subset >> u) & 1u) || !((subset >> v) & 1u) || g.is_edge(u, v);
                 if (!clique) continue;
-                const int size = __builtin_popcount(subset);
+                const int size = bitword::count(subset);
                 omega = std::max(omega, size);
                 if ((subset & ~among) == 0) omega_among = std::max(omega_among, size);
             }

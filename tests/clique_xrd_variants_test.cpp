@@ -33,7 +33,6 @@ using GW = Graph_W<UG, double>;
 using V = std::vector<int>;
 using Lines = std::vector<std::string>;
 
-constexpr int NO_TARGET = 0x1FFFFFFF;
 /// Every search variant with a maximum-clique answer; 1010 ends on its target and is tested apart.
 const int EXACT_VARIANTS[] = {6, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1008};
 
@@ -49,7 +48,7 @@ void start_search_timers() {
     all_info.start_timer(infoCLQ::INCUMBENT);
 }
 
-CLQParam params(int alg, clqo::init_order_t order, int initial_lb = 1, int k_target = NO_TARGET) {
+CLQParam params(int alg, clqo::init_order_t order, int initial_lb = 1, int k_target = CLQ_NONE) {
     CLQParam p;
     p.alg = alg;
     p.init_order = order;
@@ -434,7 +433,7 @@ TEST(CliqueXrdVariants, TimeOutLinePerVariant) {
         open_run_record(0.0);
         // 1010 proves a seed of the optimum, aiming at it: neither target check ends it.
         const bool k = c.alg == 1010;
-        CliqueXRD<UG, 320> clq(g, params(c.alg, clqo::MIN_WIDTH, k ? omega : 1, k ? omega : NO_TARGET));
+        CliqueXRD<UG, 320> clq(g, params(c.alg, clqo::MIN_WIDTH, k ? omega : 1, k ? omega : CLQ_NONE));
         {
             LogThreshold silent;
             ASSERT_EQ(clq.set_up(), 0);

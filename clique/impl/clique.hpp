@@ -90,7 +90,7 @@ template <class Graph_t>
 void Clique<Graph_t>::set_graph(Graph_t* gr) {
     clear_all();
     g = gr;
-    ub = 0x1FFFFFFF;
+    ub = CLQ_NONE;
     lb = 0;
     incumbent_size = 0;
     depth_cap = n = g->number_of_vertices();
@@ -453,7 +453,7 @@ template <class NodeList>
 int append_members(const BBIntrin& s, NodeList& nl) {
     const int before = nl.top;
     for (int b = 0; b < s.nBB; ++b)
-        for (BITBOARD w = s.blocks[b]; w; w &= w - 1) nl.items[++nl.top] = (b << 6) + __builtin_ctzll(w);
+        for (BITBOARD w = s.blocks[b]; w; w &= w - 1) nl.items[++nl.top] = (b << 6) + bitword::lowest(w);
     return nl.top - before;
 }
 
@@ -465,7 +465,7 @@ inline int next_above(const BBIntrin& s, int v) {
         if (++b >= s.nBB) return -1;
         w = s.blocks[b];
     }
-    return (b << 6) + __builtin_ctzll(w);
+    return (b << 6) + bitword::lowest(w);
 }
 
 /// Members of s adjacent to the row, counted up to limit.
@@ -473,7 +473,7 @@ inline int neighbours_in(const BITBOARD* row, const BBIntrin& s, int limit, int&
     int count = 0;
     for (int b = 0; b < s.nBB; ++b)
         for (BITBOARD w = s.blocks[b] & row[b]; w; w &= w - 1) {
-            last = (b << 6) + __builtin_ctzll(w);
+            last = (b << 6) + bitword::lowest(w);
             if (++count == limit) return count;
         }
     return count;
@@ -656,7 +656,7 @@ int Clique<Graph_t>::set_up(BBIntrin& bb, bool /*unused*/) {
     BBIntrin subset(n, true);
     for (int b = 0; b < bb.nBB && b < subset.nBB; ++b)
         for (BITBOARD w = bb.blocks[b]; w; w &= w - 1) {
-            const int v = (b << 6) + __builtin_ctzll(w);
+            const int v = (b << 6) + bitword::lowest(w);
             if (v >= n) break;
             subset.set_bit(order.empty() ? v : order[static_cast<std::size_t>(v)]);
         }

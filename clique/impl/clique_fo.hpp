@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bitsets/bitword.h"
 #include "clique/clique_fo.h"
 #include "clique/qfunc.h"
 #include "graph/common.h"
@@ -37,7 +38,7 @@ bool colour_classes(const Ugraph<BBIntrin>& g, BBIntrin& U, BBIntrin& W, BBIntri
                     ++b;
                     continue;
                 }
-                const int bit = __builtin_ctzll(w[b]);
+                const int bit = bitword::lowest(w[b]);
                 const BITBOARD mask = BITBOARD(1) << bit;
                 w[b] &= ~mask;
                 u[b] &= ~mask;
@@ -52,7 +53,7 @@ bool colour_classes(const Ugraph<BBIntrin>& g, BBIntrin& U, BBIntrin& W, BBIntri
                     --b;
                     continue;
                 }
-                const int bit = 63 - __builtin_clzll(w[b]);
+                const int bit = bitword::highest(w[b]);
                 const BITBOARD mask = BITBOARD(1) << bit;
                 w[b] &= ~mask;
                 u[b] &= ~mask;
@@ -71,11 +72,11 @@ inline void push_members(const BBIntrin& U, int* items, int& top, bool lowest_fi
     const BITBOARD* u = U.blocks;
     if (lowest_first) {
         for (int b = 0; b < U.nBB; ++b)
-            for (BITBOARD w = u[b]; w; w &= w - 1) items[++top] = (b << 6) + __builtin_ctzll(w);
+            for (BITBOARD w = u[b]; w; w &= w - 1) items[++top] = (b << 6) + bitword::lowest(w);
     } else {
         for (int b = U.nBB - 1; b >= 0; --b)
             for (BITBOARD w = u[b]; w;) {
-                const int bit = 63 - __builtin_clzll(w);
+                const int bit = bitword::highest(w);
                 items[++top] = (b << 6) + bit;
                 w &= ~(BITBOARD(1) << bit);
             }
@@ -359,12 +360,14 @@ int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, 
                                 std::vector<int>* sizes) {
     const long started = std::clock();
     last_rlf = rlf_report_t();
+    // Storage for searches as deep as the greedy colouring bound (capped by max_ub) allows.
     const int nv = this->n;
     const int u = this->greedy_color_bound();
     const int ub = u < this->max_ub ? u : (this->max_ub == -1 ? nv : this->max_ub);
     const int mask = this->allocation_mask();
     if (mask == -1 || this->search_allocation(clqo::search_alloc_t{ub, mask}) == -1) return -1;
 
+    // R: the vertices still to order, those of start or all of them.
     BBIntrin R(nv, true);
     if (start != nullptr) {
         for (int i = 0; i < R.nBB && i < start->nBB; ++i) R.blocks[i] = start->blocks[i];
@@ -378,11 +381,13 @@ int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, 
     int k = 0;
     if (sizes != nullptr) sizes->assign(1, -1);
 
+    // One pass per class: the best clique its search finds in R becomes class k.
     std::vector<int> clq;
     bool to_tail = false;
     while (remaining > 0) {
         ++k;
         this->res.solutions.clear();
+        // A last vertex is the tail's only member.
         if (R.popcn64() == 1) {
             const int v = R.lsbn64();
             order.push_back(v);
@@ -391,6 +396,9 @@ int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, 
             break;
         }
 
+        // A greedy clique is the first incumbent; when R fits in lb classes it is a largest one
+        // and nothing is searched. Otherwise the f2l search branches on the list the colouring
+        // left, until it is exhausted or stopped by its time or depth limit.
         const int lb = qfunc::greedy_clique_LB(*this->g, R, clq, false);
         if (lb != 0) this->res.add_solution(clq);
         if (partitioning_f2l(R, lb)) {
@@ -420,6 +428,8 @@ int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, 
             last_rlf.stopped += stopped;
         }
 
+        // The pass's best clique leaves R as class k; a one-vertex best means the rest of R is
+        // pairwise adjacent in the graph being ordered, so it all goes to the tail.
         const std::vector<int> S = this->res.solutions.empty() ? std::vector<int>() : this->res.solutions[0];
         for (int v : S) {
             R.erase_bit(v);
@@ -434,6 +444,7 @@ int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, 
         if (S.empty()) break;  // nothing placed: the count check below reports it
     }
 
+    // Tail: the class that ended the passes (counted in k) and one class per vertex left.
     if (to_tail) {
         tail = 1;
         if (sizes != nullptr) sizes->push_back(1);
@@ -446,6 +457,7 @@ int CliqueFO<Graph_t>::rlf_core(const BBIntrin* start, std::vector<int>& order, 
         }
     }
 
+    // Every vertex to order must have been placed exactly once.
     if (static_cast<int>(order.size()) != expected) {
         Logger(0).line << (start != nullptr ? "bizarre rlf ordering, exiting... -CliqueFO<Graph_t>::rlf_ordering"
                                             : "bizarre rlf ordering-CliqueFO<Graph_t>::rlf_ordering");

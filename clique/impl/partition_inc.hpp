@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "bitsets/bitword.h"
 #include "clique/partition_inc.h"
 #include "clique/qfunc.h"
 #include "graph/common.h"
@@ -69,7 +70,7 @@ std::vector<int> CliquePartitionInc<clq_alg_t>::exact_search(int d, const std::v
     clq.root_nodelist.top = -1;
     for (int b = 0; b < remaining.nBB; ++b)
         for (BITBOARD w = remaining.blocks[b]; w; w &= w - 1)
-            clq.root_nodelist.items[++clq.root_nodelist.top] = (b << 6) + __builtin_ctzll(w);
+            clq.root_nodelist.items[++clq.root_nodelist.top] = (b << 6) + bitword::lowest(w);
     clq.incumbent_size = d;
     clq.run(typename clq_alg_t::callback_t());
     // A search that cleared its solutions without storing one leaves the greedy clique standing.

@@ -38,7 +38,7 @@ void CliqueXRD<Graph_t, MAXNC>::sUB::allocate(int nv) {
     const std::size_t sz = static_cast<std::size_t>(nv);
     try {
         col = new int[sz];
-        std::fill(col, col + nv, NO_CLASS);
+        std::fill(col, col + nv, CLQ_NONE);
         row_classes = new int[sz]();
         table = new int[sz * sz];
         std::fill(table, table + sz * sz, -1);

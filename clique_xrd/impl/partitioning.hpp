@@ -87,6 +87,7 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
     BBIntrin& U = this->bb_uncoloured;
     BITBOARD* const u = U.blocks;
     BITBOARD* const pb = P.blocks;
+    // U starts as P; s counts the vertices still to colour.
     B.top = -1;
     int s = 0;
     for (int b = 0; b < vertex_blocks; ++b) {
@@ -104,6 +105,8 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
         return 0;
     }
 
+    // Colouring: class k takes, lowest first, the uncoloured vertices adjacent to none it holds;
+    // from class 3 above lb, a vertex that an earlier class can take leaves class k again.
     const auto& rows = adjacency(*this->g).rows;
     BBIntrin M(this->n, true);
     int k = 0;
@@ -135,8 +138,11 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
             }
         }
     }
+    // The last class may have lost every member to earlier ones.
     const int K = isets[k].count > 0 ? k : k - 1;
 
+    // The tests below raise the failed-literal limits and widen the blocks in play; the search
+    // gets the usual limits back.
     auto restore_limits = [this] {
         max_fl_size = 3;
         max_fl_nested_size = 2;
@@ -147,6 +153,7 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
         play_first_block = 0;
         play_last_block = last_vertex_block;
     };
+    // Off the root, a colouring within lb classes cuts the whole node.
     if (!root_form && K <= lb) {
         Logger(2).line << "CliqueXRD<Graph_t, MAXNC>::partitioning()-Trivial cut found";
         Logger(2).line << "nCol:" << K << "\t"
@@ -156,8 +163,10 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
 
     BITBOARD* const act = active_nodes.blocks;
     BITBOARD* const mb = M.blocks;
+    // What is left of M after the tests below is branched on; lb <= 1 tries no one-vertex test.
     bool branch_the_rest = lb <= 1;
     if (K == lb + 1) {
+        // One class above lb: the whole-node test refutes all of M at once, or none of it.
         restack_unit_isets(K);
         for (int b = 0; b < vertex_blocks; ++b) act[b] = pb[b];
         for (int b = vertex_blocks; b < node_blocks; ++b) act[b] = 0;
@@ -170,6 +179,9 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
         Logger(2).line << "updating color set at root.....";
         branch_the_rest = true;
     } else if (lb > 1) {
+        // Otherwise each vertex of M, as a one-member class against classes 1..lb and the vertices
+        // pruned before it, stays in P when MaxSAT refutes it; one that survives goes to B and
+        // leaves P and the formula. Past PRUNING_LIMIT prunes the rest is branched on.
         Logger(2).line << "CliqueXRD<Graph_t, MAXNC>::partitioning()- starting maxsat pruning at root...";
         // Classes above K do not belong to this colouring; with K <= lb, M is empty anyway.
         restack_unit_isets(std::min(lb, K));
@@ -215,6 +227,7 @@ int CliqueXRD<Graph_t, MAXNC>::partition_and_prune(int lb, BBIntrin& P, nodelist
         }
     }
 
+    // Branch on what is left of M, unpruned.
     restore_limits();
     for (int b = 0; b < vertex_blocks; ++b) {
         while (mb[b]) {

@@ -1,4 +1,7 @@
-#pragma once
+// Bodies of the resolution rule, the ISS keypoint detector and the FPFH feature extractor;
+// instantiated for PointXYZI in core/Features.cpp.
+#ifndef VARDOK_CORE_IMPL_FEATURES_HPP
+#define VARDOK_CORE_IMPL_FEATURES_HPP
 
 #include <algorithm>
 #include <cmath>
@@ -89,3 +92,5 @@ typename FPFHFeatureExtractor<PointT>::FeatureCloudPtr FPFHFeatureExtractor<Poin
 }
 
 }  // namespace vardok
+
+#endif

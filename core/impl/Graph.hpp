@@ -16,6 +16,7 @@
 #include <pcl/kdtree/kdtree_flann.h>
 
 #include "core/Graph.h"
+#include "core/impl/Distance.hpp"
 #include "graph/common.h"
 
 namespace vardok {
@@ -219,9 +220,9 @@ void initOrThrow(std::size_t n, InitF init) {
 
 /// Distance as the edge rule takes it: float differences, squares summed in double (x, y, z),
 /// double square root, rounded to float.
-inline float pointDistance(float dx, float dy, float dz) {
-    const double sum = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy + static_cast<double>(dz) * dz;
-    return static_cast<float>(std::sqrt(sum));
+template <typename A, typename B>
+inline float pointDistance(const A& a, const B& b) {
+    return static_cast<float>(std::sqrt(distance_detail::squaredDistance<double>(a, b)));
 }
 
 /// Joins every pair i < j of candidates that share neither point and whose source and target
@@ -231,8 +232,11 @@ template <typename PointT>
 std::uint64_t addConsistentEdges(ugraph& g, const pcl::PointCloud<PointT>& source,
                                  const pcl::PointCloud<PointT>& target, const pcl::Correspondences& candidates,
                                  float edge_threshold) {
+    struct Point {
+        float x, y, z;
+    };
     struct Ends {
-        float sx, sy, sz, tx, ty, tz;
+        Point s, t;
         int query, match;
     };
     const std::size_t n = candidates.size();
@@ -247,7 +251,7 @@ std::uint64_t addConsistentEdges(ugraph& g, const pcl::PointCloud<PointT>& sourc
                                     " source and " + std::to_string(target.size()) + " target points.");
         const PointT& s = source[static_cast<std::size_t>(c.index_query)];
         const PointT& t = target[static_cast<std::size_t>(c.index_match)];
-        ends[i] = {s.x, s.y, s.z, t.x, t.y, t.z, c.index_query, c.index_match};
+        ends[i] = {{s.x, s.y, s.z}, {t.x, t.y, t.z}, c.index_query, c.index_match};
     }
 
     // Only pairs i < j are tested; an edge sets bit j of row i and bit i of row j at once.
@@ -257,8 +261,8 @@ std::uint64_t addConsistentEdges(ugraph& g, const pcl::PointCloud<PointT>& sourc
         for (std::size_t j = i + 1; j < n; ++j) {
             const Ends& b = ends[j];
             if (a.query == b.query || a.match == b.match) continue;
-            const float ds = pointDistance(a.sx - b.sx, a.sy - b.sy, a.sz - b.sz);
-            const float dt = pointDistance(a.tx - b.tx, a.ty - b.ty, a.tz - b.tz);
+            const float ds = pointDistance(a.s, b.s);
+            const float dt = pointDistance(a.t, b.t);
             if (std::fabs(dt - ds) < edge_threshold) {
                 g.join(static_cast<int>(i), static_cast<int>(j));
                 ++edges;

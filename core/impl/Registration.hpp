@@ -25,6 +25,7 @@
 #include <pcl/search/kdtree.h>
 
 #include "core/Registration.h"
+#include "core/impl/Distance.hpp"
 
 namespace vardok {
 namespace registration_detail {
@@ -672,15 +673,13 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
     const PointCloud& moved = *transformed_source_cloud;
     const double threshold = static_cast<double>(graph_params.edge_threshold);
 
+    // Inliers: every candidate, not only the clique's, whose moved source point lands within the
+    // threshold of its target point.
     int inliers = 0;
     for (const pcl::Correspondence& candidate : *vertices) {
         const PointT& s = moved.at(static_cast<std::size_t>(candidate.index_query));
         const PointT& t = target.at(static_cast<std::size_t>(candidate.index_match));
-        const float dx = s.x - t.x;
-        const float dy = s.y - t.y;
-        const float dz = s.z - t.z;
-        const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
-                                          static_cast<double>(dz) * dz);
+        const double distance = std::sqrt(distance_detail::squaredDistance<double>(s, t));
         if (threshold > distance) ++inliers;
     }
     timer.checkpoint("INLIERS", __FILE__, __LINE__, __PRETTY_FUNCTION__);
@@ -694,6 +693,8 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
         // The nearest moved point within the threshold of a target point, under the search tree's
         // own rules: squared float distances summed x, y, z, strictly below the squared radius.
         const float limit = static_cast<float>(threshold * threshold);
+        // Index: the unmoved evaluation points when the moved cloud is still theirs under moved_by
+        // (kept across evaluations of the same cloud); otherwise a tree over the moved points.
         const bool unmoved = moved_from != nullptr && moved_from == evaluationSource() &&
                              moved_from->size() == moved.size();
         pcl::KdTreeFLANN<PointT> moved_tree(true);
@@ -731,6 +732,8 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
             if (!pcl::isFinite(back)) return false;
             const Eigen::Vector3d t(query.x, query.y, query.z);
             const double slack = 1e-5 * (q.head<3>().norm() + t.norm() + reach + threshold) + 1e-30;
+            // The two nearest unmoved points, nearest first; no match when even the nearest lies
+            // beyond the threshold and its slack.
             if (unmoved_index.tree->nearestKSearch(back, 2, found, squared) == 0) return false;
             if (found.size() == 2 && squared[1] < squared[0]) {
                 std::swap(found[0], found[1]);
@@ -739,17 +742,15 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
             const double first = std::sqrt(static_cast<double>(squared[0]));
             if (first > threshold + slack) return false;
             const auto moved_d2 = [&](int i) {
-                const PointT& s = moved[static_cast<std::size_t>(i)];
-                const float dx = query.x - s.x;
-                const float dy = query.y - s.y;
-                const float dz = query.z - s.z;
-                return dx * dx + dy * dy + dz * dz;
+                return distance_detail::squaredDistance<float>(query, moved[static_cast<std::size_t>(i)]);
             };
+            // A clear nearest point decides alone.
             if (found.size() < 2 || std::sqrt(static_cast<double>(squared[1])) - first > 2 * slack) {
                 d2 = moved_d2(found[0]);
                 index = found[0];
                 return d2 < limit;
             }
+            // A near tie: measure, moved, every point that might be the nearest.
             unmoved_index.tree->radiusSearch(back, std::min(threshold, first + slack) + slack, found, squared);
             index = -1;
             for (const int i : found) {
@@ -761,6 +762,8 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
             }
             return index >= 0;
         };
+        // Match set: the nearest moved point of each searched target point, with its squared
+        // distance.
         int previous = -1;
         for (std::size_t n = 0; n < vertices->size(); ++n) {
             const int m = (*vertices)[n].index_match;
@@ -779,6 +782,7 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::getRegistrationResult
     }
     timer.checkpoint("CORRESPONDENCES", __FILE__, __LINE__, __PRETTY_FUNCTION__);
 
+    // Score: without a match the result keeps its zeros, whatever the inlier count.
     RegistrationResult result;
     if (!matches.empty()) {
         const std::size_t k = matches.size();

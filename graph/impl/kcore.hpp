@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "bitsets/bitword.h"
 #include "graph/kcore.h"
 
 template <class Graph_t>
@@ -35,7 +36,7 @@ void KCore<Graph_t>::init_kcore() {
             for (int v = subset->next_bit(); v != -1 && v < NV; v = subset->next_bit()) {
                 const BITBOARD* r = ug.row(v).blocks;
                 int d = 0;
-                for (int i = 0; i < nb; ++i) d += __builtin_popcountll(r[i] & s[i]);
+                for (int i = 0; i < nb; ++i) d += bitword::count(r[i] & s[i]);
                 deg[v] = d;
                 max_deg = std::max(max_deg, d);
                 members_.push_back(v);

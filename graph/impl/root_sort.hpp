@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "bitsets/bitword.h"
 #include "graph/common.h"
 #include "graph/logger.h"
 #include "graph/root_sort.h"
@@ -85,7 +86,7 @@ int renumbered_copy(Graph_t& src, int n, const std::vector<int>& new_index, Grap
         BBIntrin& dst = to.row(new_index[static_cast<std::size_t>(i)]);
         for (int b = 0; b < from.number_of_blocks(); ++b) {
             for (BITBOARD x = src[b]; x; x &= x - 1) {
-                const int j = (b << 6) + __builtin_ctzll(x);
+                const int j = (b << 6) + bitword::lowest(x);
                 if (j == i) continue;
                 dst.set_bit(new_index[static_cast<std::size_t>(j)]);
                 edges += j > i;
@@ -133,7 +134,7 @@ void GraphFastRootSort<Graph_t>::compute_support_root() {
         int sum = 0;
         for (int b = 0; b < row.nBB; ++b)
             for (BITBOARD x = row.blocks[b]; x; x &= x - 1)
-                sum += deg[static_cast<std::size_t>((b << 6) + __builtin_ctzll(x))];
+                sum += deg[static_cast<std::size_t>((b << 6) + bitword::lowest(x))];
         support[static_cast<std::size_t>(v)] = sum;
     }
 }
@@ -194,7 +195,7 @@ void GraphFastRootSort<Graph_t>::pick(const std::vector<int>& cand, bool minimum
         const BITBOARD* const left = work.blocks;
         for (int b = 0; b < work.nBB; ++b) {
             for (BITBOARD x = row[b] & left[b]; x; x &= x - 1) {
-                const int u = (b << 6) + __builtin_ctzll(x);
+                const int u = (b << 6) + bitword::lowest(x);
                 --deg[static_cast<std::size_t>(u)];
                 const int pos = position[static_cast<std::size_t>(u)];
                 if (pos == -1) continue;
