@@ -670,11 +670,11 @@ TEST(CliqueXrdVariants, DriveSearchReportsOnlyProvenCliquesAsAnswers) {
         int k_target;
         int kept;  ///< size of the clique a failed run keeps
     };
-    const Case cases[] = {{0, false, NO_TARGET, 1},     {3, false, NO_TARGET, 1},     {5, false, NO_TARGET, 1},
-                          {6, true, NO_TARGET, 0},      {1000, true, NO_TARGET, 0},   {1001, true, NO_TARGET, 0},
-                          {1002, true, NO_TARGET, 0},   {1003, true, NO_TARGET, 0},   {1004, true, NO_TARGET, 0},
-                          {1005, true, NO_TARGET, 0},   {1006, true, NO_TARGET, 0},   {1007, true, NO_TARGET, 0},
-                          {1008, true, NO_TARGET, 0},   {1009, false, NO_TARGET, 1},  {1010, false, NO_TARGET, -1}};
+    const Case cases[] = {{0, false, CLQ_NONE, 1},   {3, false, CLQ_NONE, 1},    {5, false, CLQ_NONE, 1},
+                          {6, true, CLQ_NONE, 0},    {1000, true, CLQ_NONE, 0},  {1001, true, CLQ_NONE, 0},
+                          {1002, true, CLQ_NONE, 0}, {1003, true, CLQ_NONE, 0},  {1004, true, CLQ_NONE, 0},
+                          {1005, true, CLQ_NONE, 0}, {1006, true, CLQ_NONE, 0},  {1007, true, CLQ_NONE, 0},
+                          {1008, true, CLQ_NONE, 0}, {1009, false, CLQ_NONE, 1}, {1010, false, CLQ_NONE, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "alg " << c.alg << " target " << c.k_target);
         UG g(original);
@@ -706,8 +706,8 @@ TEST(CliqueXrdVariants, DriveSearchReportsOnlyProvenCliquesAsAnswers) {
 TEST(CliqueXrdVariants, RootSkipKeepsEveryVariantExactOnSmallGraphs) {
     LogThreshold quiet;
     const int SKIP_VARIANTS[] = {6, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1008};
-    const clqo::init_order_t ORDERS[] = {clqo::AUTO, clqo::MIN_WIDTH, clqo::RLF, clqo::NONE, clqo::DEG_APPLIED,
-                                         clqo::MAX_DEG};
+    const clqo::init_order_t ORDERS[] = {clqo::AUTO, clqo::MIN_WIDTH,   clqo::RLF,
+                                         clqo::NONE, clqo::DEG_APPLIED, clqo::MAX_DEG};
     int proofs_1010 = 0;
     for (unsigned seed = 1; seed <= 400; ++seed) {
         // Every other graph small and dense, where a grown incumbent most often ends next to the
@@ -719,12 +719,12 @@ TEST(CliqueXrdVariants, RootSkipKeepsEveryVariantExactOnSmallGraphs) {
         const int omega = reference_omega(original);
         for (clqo::init_order_t order : ORDERS) {
             for (int alg : SKIP_VARIANTS) {
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " n " << n << " order " << order
-                                                << " alg " << alg);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " n " << n << " order " << order << " alg " << alg);
                 UG g(original);
                 open_run_record();
-                const search_run_t r =
-                    drive_search<CliqueXRD<UG, 320>>(g, params(alg, order), CliqueXRD<UG, 320>::callback_t());
+                const search_run_t r = drive_search<CliqueXRD<UG, 320>>(g, params(alg, order),
+                                                                        CliqueXRD<UG, 320>::callback_t());
                 ASSERT_EQ(r.status, search_run_t::OK);
                 ASSERT_EQ(static_cast<int>(r.clique.size()), omega);
                 ASSERT_TRUE(qfunc::is_clique(original, r.clique));
