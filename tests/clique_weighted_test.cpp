@@ -179,8 +179,8 @@ TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
     }
 }
 
-// With fixed root vertices the search starts below the fixed weight and may report lighter
-// cliques after heavier ones; the final answer is still the optimum.
+// With fixed root vertices the search's path starts at their weight: every clique reported is
+// heavier than the one before, and the last is the optimum.
 TEST(CliqueWeighted, FixedRootVerticesKeepTheFinalOptimumExact) {
     // Vertex 0 is joined to all others; the rest is a random graph.
     std::mt19937 gen(41);
@@ -200,6 +200,7 @@ TEST(CliqueWeighted, FixedRootVerticesKeepTheFinalOptimumExact) {
         const search_run_t run = drive_weighted_search(
             searched, params_for(alg), false, [&](const std::vector<int>& c) {
                 EXPECT_TRUE(qfunc::is_clique(g, c));
+                EXPECT_GE(weight_of(g, c), heaviest_reported);
                 heaviest_reported = std::max(heaviest_reported, weight_of(g, c));
                 return true;
             });

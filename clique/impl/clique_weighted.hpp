@@ -328,6 +328,8 @@ int CliqueWeighted<Graph_t>::set_up() {
         return this->solved(this->fixed_weight);
     }
 
+    // The root set leaves the fixed vertices out, so it is coloured against the gap they leave;
+    // the search's path weight starts at the fixed weight, so its incumbent is the whole lb.
     ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, this->lb - this->fixed_weight);
     if (!ub_work.bb_uncoloured.is_empty()) {
         BBIntrin& right = ub_class.bb_uncoloured;
@@ -336,12 +338,12 @@ int CliqueWeighted<Graph_t>::set_up() {
         if (!right.is_empty()) ub_class.filter_overlap_CW();
         if (!right.is_empty()) {
             wclique_detail::fill_from_right(right, this->gmap.r2l, this->root_nodelist);
-            this->incumbent_size = truncated(this->lb - this->fixed_weight);
+            this->incumbent_size = this->lb;
             return 0;
         }
     }
     if (res.lb != 0) return this->solved(res.lb);
-    this->incumbent_size = truncated(this->lb - this->fixed_weight);
+    this->incumbent_size = this->lb;
     this->root_nodelist.top = -1;
     return 0;
 }
@@ -577,6 +579,7 @@ int CliqueWeighted_MO<Graph_t>::set_up() {
         return this->solved(this->fixed_weight);
     }
 
+    // As in CliqueWeighted: the root gap leaves out the fixed weight, the incumbent does not.
     bound.branching_set_CW_SUBST(this->bbroot, this->lb - this->fixed_weight);
     bool listed = false;
     if (!bound.bb_branching.is_empty()) {
@@ -591,7 +594,7 @@ int CliqueWeighted_MO<Graph_t>::set_up() {
         if (res.lb != 0) return this->solved(res.lb);
         this->root_nodelist.top = -1;
     }
-    this->incumbent_size = truncated(this->lb - this->fixed_weight);
+    this->incumbent_size = this->lb;
     int* const items = this->root_nodelist.items;
     const int count = this->root_nodelist.top + 1;
     std::sort(items, items + count);
