@@ -43,6 +43,9 @@ public:
     double fixed_weight = 0;  ///< weight fixed at the root
     /// Set when a run met a number it has no search for: the run has no answer.
     bool search_failed = false;
+    /// Set when the set-up found the answer, even one of weight 0 that its return value 0 cannot
+    /// tell from "ready to run": the caller then runs no search.
+    bool solved_at_set_up = false;
 
     using Clique<Graph_t>::g;
     using Clique<Graph_t>::n;
@@ -63,8 +66,11 @@ protected:
     /// clique, and it becomes the answer. best is set to its weight.
     void store_heaviest_if_none();
     /// Set-up found the optimum `value`: returned as set-up's positive result, or, for a weight 0
-    /// answer that 0 ("ready to run") would misread, a run that searches nothing.
+    /// answer that 0 ("ready to run") would misread, a run that searches nothing; solved_at_set_up
+    /// says so either way.
     int solved(double value);
+    /// Whether run has no search to do: the set-up solved the instance or allocated nothing.
+    bool nothing_to_search() const { return solved_at_set_up || this->bbs == nullptr; }
     /// The solution path[0..depth] followed by the fixed vertices; the only stored solution.
     void store_path(int depth);
     double total_weight() const;

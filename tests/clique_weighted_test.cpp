@@ -130,6 +130,33 @@ TEST(CliqueWeighted, LowWeightInstancesStillReportAHeaviestClique) {
         }
 }
 
+// Lower bound 0 on a graph of total weight 0: the set-up solves it before allocating anything,
+// and the run that follows must touch no search storage.
+TEST(CliqueWeighted, WeightZeroGraphSolvedAtSetUpRunsNoSearch) {
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.name);
+        CLQParam p = params_for(v.alg);
+        p.initial_lb = 0;
+        GW g = vertex_weighted(graph_of(1, {}), {0});
+        LogThreshold quiet;
+        const search_run_t run = drive_weighted_search(g, p, v.multi_order, {});
+        ASSERT_EQ(run.status, search_run_t::OK);
+        EXPECT_EQ(run.weight, 0);
+        EXPECT_EQ(run.clique, std::vector<int>{0});
+    }
+    // A caller that runs the search anyway after such a set-up.
+    CLQParam p = params_for(84);
+    p.initial_lb = 0;
+    GW g = vertex_weighted(graph_of(1, {}), {0});
+    LogThreshold quiet;
+    CliqueWeighted_MO<GW> search(g, p);
+    ASSERT_EQ(search.set_up(), 0);
+    EXPECT_TRUE(search.solved_at_set_up);
+    search.run();
+    EXPECT_EQ(search.res.best, 0);
+    EXPECT_TRUE(search.tear_down(true));
+}
+
 TEST(CliqueWeighted, CompleteGraphIsSolvedAtSetUpWithEveryVertex) {
     GW g = vertex_weighted(complete_graph(5), {3, 1, 4, 1, 5});
     LogThreshold quiet;

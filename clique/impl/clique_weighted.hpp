@@ -21,6 +21,7 @@ namespace wclique_detail {
 
 constexpr int WHOLE_GRAPH = 0x1FFFFFFF;  ///< allocation size standing for the vertex count
 constexpr int ALL_ALLOCATIONS = 31;      ///< bit arrays, node lists, colour labels, others, colour sets
+constexpr int NO_SEARCH = -1;            ///< run's dispatch when the set-up left nothing to search
 
 inline int truncated(double x) { return static_cast<int>(x); }
 
@@ -208,6 +209,7 @@ void CliqueWeightedBase<Graph_t>::store_heaviest_if_none() {
 
 template <class Graph_t>
 int CliqueWeightedBase<Graph_t>::solved(double value) {
+    solved_at_set_up = true;
     res.best = value;
     store_heaviest_if_none();
     const int r = wclique_detail::truncated(res.best);
@@ -289,6 +291,7 @@ int CliqueWeighted<Graph_t>::set_up() {
     }
     this->reset_result(true);
     this->search_failed = false;
+    this->solved_at_set_up = false;
     if (!check_alg()) return -1;
 
     this->ub = truncated(std::min(static_cast<double>(this->max_ub), this->total_weight()));
@@ -355,7 +358,8 @@ double CliqueWeighted<Graph_t>::run(callback_t cb) {
         return 0;
     }
     res.tic(false);
-    switch (this->alg) {
+    switch (this->nothing_to_search() ? wclique_detail::NO_SEARCH : this->alg) {
+        case wclique_detail::NO_SEARCH: break;
         case 82: expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb); break;
         case 83: expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb); break;
         case 66: Logger(2).line << "BBMC_WEIGTHED"; break;
@@ -535,6 +539,7 @@ int CliqueWeighted_MO<Graph_t>::set_up() {
     }
     this->reset_result(true);
     this->search_failed = false;
+    this->solved_at_set_up = false;
     if (!check_alg()) {
         Logger(0).line << "bizarre algorithm - CliqueWeighted_MO::set_up(), exiting";
         return -1;
@@ -609,7 +614,8 @@ void CliqueWeighted_MO<Graph_t>::run() {
         return;
     }
     res.tic(false);
-    switch (this->alg) {
+    switch (this->nothing_to_search() ? wclique_detail::NO_SEARCH : this->alg) {
+        case wclique_detail::NO_SEARCH:
         case 80:
         case 81: break;
         case 82: expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist); break;
