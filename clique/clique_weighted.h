@@ -2,8 +2,9 @@
 // 82 and 83, reporting every improved clique through the callback) and its multi-order twin
 // CliqueWeighted_MO (82 and 84, no callback). Both order the vertices twice, a branching order
 // (left) and a weight order (right), fix super-weight vertices, and bound each node by the
-// weighted colouring of clique/weighted_bounds.h. In these searches incumbent_size holds the
-// weight of the best clique found, truncated to int; weights are whole numbers.
+// weighted colouring of clique/weighted_bounds.h. Weights are whole numbers; the bounds and the
+// best weight are carried as doubles (best_weight, weight_lb, weight_ub), since their sums may
+// pass the range of an int, and lb, ub and incumbent_size hold them saturated to int.
 #ifndef VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
 #define VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
 
@@ -37,6 +38,9 @@ public:
     /// result's best value; a failure writes the class's lines and prints the solution.
     bool check_weighted_solution(const char* who) const;
 
+    double weight_lb = 0;     ///< lower bound on the best weight
+    double weight_ub = 0;     ///< upper bound on it: the total weight, or max_ub when that is set and smaller
+    double best_weight = 0;   ///< weight of the incumbent, with which the search prunes
     GraphMap gmap;            ///< branching order (left) to weight order (right)
     SUPERW<Graph_t> superw;   ///< super-weight test on the search graph
     com::stack_t<int> fixed;  ///< vertices fixed by super-weight analysis (root, then branch)
@@ -75,6 +79,15 @@ protected:
     void store_path(int depth);
     double total_weight() const;
     bool time_is_up();
+    /// best_weight = x taken whole; incumbent_size follows it.
+    void set_incumbent(double x);
+    /// weight_lb = x; lb and the result's lower bound follow it.
+    void set_weight_lb(double x);
+    /// The first bounds of a set-up: weight_ub from the total weight, weight_lb from initial_lb.
+    void open_bounds();
+    /// The tabu search's clique when heavier than bound: stored as the only solution; returns the
+    /// larger weight.
+    double tabu_weight_lb(double bound);
 };
 
 template <class Graph_t>

@@ -157,6 +157,27 @@ TEST(CliqueWeighted, WeightZeroGraphSolvedAtSetUpRunsNoSearch) {
     EXPECT_TRUE(search.tear_down(true));
 }
 
+// Weights, and sums of weights, beyond the range of an int are carried whole.
+TEST(CliqueWeighted, WeightsBeyondTheIntRangeAreExact) {
+    std::mt19937 gen(81);
+    const Ugraph<BBIntrin> random = random_graph(40, 0.6, gen);
+    std::uniform_int_distribution<long long> heavy(1000000000LL, 4000000000LL);
+    std::vector<double> w;
+    for (int v = 0; v < 40; ++v) w.push_back(static_cast<double>(heavy(gen)));
+    const GW graphs[] = {vertex_weighted(graph_of(2, {{0, 1}}), {1.6e9, 1.7e9}),
+                         vertex_weighted(graph_of(3, {{0, 1}}), {1.6e9, 1.7e9, 3e9}),
+                         vertex_weighted(random, w)};
+    for (const GW& g : graphs) {
+        const double expected = reference_max_weight(g);
+        for (const Variant& v : VARIANTS)
+            for (bool amts : {false, true}) {
+                SCOPED_TRACE(std::string(v.name) + " n " + std::to_string(g.number_of_vertices()) + " tabu " +
+                             std::to_string(amts));
+                expect_exact(g, v, params_for(v.alg, amts), expected);
+            }
+    }
+}
+
 TEST(CliqueWeighted, CompleteGraphIsSolvedAtSetUpWithEveryVertex) {
     GW g = vertex_weighted(complete_graph(5), {3, 1, 4, 1, 5});
     LogThreshold quiet;

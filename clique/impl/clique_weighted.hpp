@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "bitsets/bitword.h"
+#include "clique/amts.h"
 #include "clique/clique_weighted.h"
 #include "clique/fast_sort.h"
 #include "clique/impl/weighted_bounds.hpp"
 #include "clique/info.h"
+#include "clique/numeric.h"
 #include "clique/qfunc.h"
 #include "graph/logger.h"
 #include "graph/root_sort.h"
@@ -22,8 +24,6 @@ namespace wclique_detail {
 constexpr int WHOLE_GRAPH = 0x1FFFFFFF;  ///< allocation size standing for the vertex count
 constexpr int ALL_ALLOCATIONS = 31;      ///< bit arrays, node lists, colour labels, others, colour sets
 constexpr int NO_SEARCH = -1;            ///< run's dispatch when the set-up left nothing to search
-
-inline int truncated(double x) { return static_cast<int>(x); }
 
 /// S = P AND row; whether S is empty.
 inline bool and_is_empty(const BBIntrin& P, const BBIntrin& row, BBIntrin& S) {
@@ -77,6 +77,48 @@ double CliqueWeightedBase<Graph_t>::total_weight() const {
     double total = 0;
     for (double x : g->w) total += x;
     return total;
+}
+
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::set_incumbent(double x) {
+    best_weight = wbound::whole(x);
+    this->incumbent_size = com::saturate_to_int(best_weight);
+}
+
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::set_weight_lb(double x) {
+    weight_lb = x;
+    this->lb = com::saturate_to_int(x);
+    res.lb = x;
+}
+
+// max_ub at its default (0x1FFFFFFF) means no cap: weights may sum past it.
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::open_bounds() {
+    const double total = total_weight();
+    weight_ub = this->max_ub == wclique_detail::WHOLE_GRAPH ? total
+                                                            : wbound::whole(std::min<double>(this->max_ub, total));
+    this->ub = com::saturate_to_int(weight_ub);
+    set_weight_lb(this->initial_lb);
+}
+
+template <class Graph_t>
+double CliqueWeightedBase<Graph_t>::tabu_weight_lb(double bound) {
+    const double budget = this->time_limit_heur;
+    if (budget >= 20.0) Logger(0).line << "Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb";
+    AMTSexec amts;
+    amts.n_runs = 10;
+    amts.time_limit = budget;
+    amts.iter_limit = 500;
+    amts.Wmode = 0;
+    amts.target = total_weight();  // stop at the weight of all vertices
+    const double c = wbound::whole(amts.run(*g, true, nullptr));
+    if (c > bound) {
+        res.solutions.clear();
+        res.add_solution(amts.solution);
+        bound = c;
+    }
+    return bound;
 }
 
 template <class Graph_t>
@@ -204,7 +246,7 @@ void CliqueWeightedBase<Graph_t>::store_heaviest_if_none() {
         if (g->weight(v) > g->weight(h)) h = v;
     res.add_solution(std::vector<int>{h});
     res.best = g->weight(h);
-    this->incumbent_size = wclique_detail::truncated(res.best);
+    set_incumbent(res.best);
 }
 
 template <class Graph_t>
@@ -212,10 +254,10 @@ int CliqueWeightedBase<Graph_t>::solved(double value) {
     solved_at_set_up = true;
     res.best = value;
     store_heaviest_if_none();
-    const int r = wclique_detail::truncated(res.best);
+    const int r = com::saturate_to_int(res.best);
     if (r > 0) return r;
     this->root_nodelist.top = -1;
-    this->incumbent_size = r;
+    set_incumbent(res.best);
     return 0;
 }
 
@@ -277,7 +319,6 @@ int CliqueWeighted<Graph_t>::sorting_at_root() {
 
 template <class Graph_t>
 int CliqueWeighted<Graph_t>::set_up() {
-    using wclique_detail::truncated;
     all_info_CLQW.reset_preproc_info();
     all_info_CLQW.reset_search_info();
     if (n == 0) {
@@ -294,10 +335,8 @@ int CliqueWeighted<Graph_t>::set_up() {
     this->solved_at_set_up = false;
     if (!check_alg()) return -1;
 
-    this->ub = truncated(std::min(static_cast<double>(this->max_ub), this->total_weight()));
-    this->lb = this->initial_lb;
-    res.lb = this->lb;
-    if (this->lb == this->ub) return this->solved(this->lb);
+    this->open_bounds();
+    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
 
     if (sorting_at_root() == -1) return -1;
     ub_work.set_graph(g);
@@ -305,15 +344,13 @@ int CliqueWeighted<Graph_t>::set_up() {
     ub_class.set_graph(&gR);
     ub_class.init();
 
-    this->lb = truncated(this->compute_non_heur_lb(static_cast<double>(this->lb)));
-    res.lb = this->lb;
-    all_info_CLQW.lb_init = this->lb;
+    this->set_weight_lb(wbound::whole(this->compute_non_heur_lb(this->weight_lb)));
+    all_info_CLQW.lb_init = this->weight_lb;
     if (this->no_amts == 0) {
-        this->lb = this->compute_heur_lb(this->lb);
-        res.lb = this->lb;
-        all_info_CLQW.lb_heur = this->lb;
+        this->set_weight_lb(this->tabu_weight_lb(this->weight_lb));
+        all_info_CLQW.lb_heur = this->weight_lb;
     }
-    if (this->lb == this->ub) return this->solved(this->lb);
+    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
 
     if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
         Logger(0).line << "bad allocation-CliqueWeighted::set_up(), exiting...";
@@ -327,13 +364,12 @@ int CliqueWeighted<Graph_t>::set_up() {
     if (this->bbroot.is_empty()) {
         res.solutions.clear();
         res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
-        this->incumbent_size = truncated(this->fixed_weight);
         return this->solved(this->fixed_weight);
     }
 
     // The root set leaves the fixed vertices out, so it is coloured against the gap they leave;
     // the search's path weight starts at the fixed weight, so its incumbent is the whole lb.
-    ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, this->lb - this->fixed_weight);
+    ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, this->weight_lb - this->fixed_weight);
     if (!ub_work.bb_uncoloured.is_empty()) {
         BBIntrin& right = ub_class.bb_uncoloured;
         wclique_detail::map_to_right(ub_work.bb_uncoloured, this->gmap.l2r, right);
@@ -341,12 +377,12 @@ int CliqueWeighted<Graph_t>::set_up() {
         if (!right.is_empty()) ub_class.filter_overlap_CW();
         if (!right.is_empty()) {
             wclique_detail::fill_from_right(right, this->gmap.r2l, this->root_nodelist);
-            this->incumbent_size = this->lb;
+            this->set_incumbent(this->weight_lb);
             return 0;
         }
     }
     if (res.lb != 0) return this->solved(res.lb);
-    this->incumbent_size = this->lb;
+    this->set_incumbent(this->weight_lb);
     this->root_nodelist.top = -1;
     return 0;
 }
@@ -373,7 +409,7 @@ double CliqueWeighted<Graph_t>::run(callback_t cb) {
             return 0;
     }
     const double t = res.toc(false);
-    res.best = this->incumbent_size;
+    res.best = this->best_weight;
     this->store_heaviest_if_none();
     return t;
 }
@@ -415,7 +451,6 @@ bool CliqueWeighted<Graph_t>::child_list(BBIntrin& S, double x, nodelist_t& out,
 template <class Graph_t>
 template <bool superweight>
 int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L, const callback_t& cb) {
-    using wclique_detail::truncated;
     res.inc_number_of_steps(1);
     if (this->time_is_up()) {
         Logger(0).line << "exiting on time out-CliqueWeighted::expand_w_shared_preproc_CW_NO_DYN_SUBST(...)";
@@ -427,14 +462,14 @@ int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L,
     while (L.top >= 0) {
         const int v = L.items[L.top--];
         const double wv = g->weight(v);
-        const double I = this->incumbent_size;
+        const double I = this->best_weight;
         const bool leaf = wclique_detail::and_is_empty(P, g->g.row(v), S);
 
         if (superweight && w <= I && this->superw.is_super_weight_node(P, v)) {
             if (leaf) {
                 if (w + wv > I) {
-                    this->incumbent_size = truncated(w + wv);
-                    res.best = this->incumbent_size;
+                    this->set_incumbent(w + wv);
+                    res.best = this->best_weight;
                     this->path[d] = v;
                     this->store_path(d);
                     report_incumbent(cb);
@@ -448,8 +483,8 @@ int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L,
 
         if (leaf) {
             if (w + wv > I) {
-                this->incumbent_size = truncated(w + wv);
-                res.best = this->incumbent_size;
+                this->set_incumbent(w + wv);
+                res.best = this->best_weight;
                 this->path[d] = v;
                 this->store_path(d);
                 report_incumbent(cb);
@@ -526,7 +561,6 @@ void CliqueWeighted_MO<Graph_t>::clear_others() {
 
 template <class Graph_t>
 int CliqueWeighted_MO<Graph_t>::set_up() {
-    using wclique_detail::truncated;
     all_info_CLQW.reset_preproc_info();
     all_info_CLQW.reset_search_info();
     if (n == 0) {
@@ -546,25 +580,21 @@ int CliqueWeighted_MO<Graph_t>::set_up() {
     }
     this->fixed.top = 0;
 
-    this->ub = truncated(std::min(static_cast<double>(this->max_ub), this->total_weight()));
-    this->lb = this->initial_lb;
-    res.lb = this->lb;
-    if (this->lb == this->ub) return this->solved(this->lb);
+    this->open_bounds();
+    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
 
     if (sorting_at_root() == -1) return -1;
     bound.set_graph(g);
     bound.init();
     bound.set_map(&this->gmap);
 
-    this->lb = truncated(this->compute_non_heur_lb(static_cast<double>(this->lb)));
-    res.lb = this->lb;
-    all_info_CLQW.lb_init = this->lb;
+    this->set_weight_lb(wbound::whole(this->compute_non_heur_lb(this->weight_lb)));
+    all_info_CLQW.lb_init = this->weight_lb;
     if (this->no_amts == 0) {
-        this->lb = this->compute_heur_lb(this->lb);
-        res.lb = this->lb;
-        all_info_CLQW.lb_heur = this->lb;
+        this->set_weight_lb(this->tabu_weight_lb(this->weight_lb));
+        all_info_CLQW.lb_heur = this->weight_lb;
     }
-    if (this->lb == this->ub) return this->solved(this->lb);
+    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
 
     if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
         Logger(0).line << "bad allocation-CliqueWeighted_MO::set_up(), exiting...";
@@ -580,12 +610,11 @@ int CliqueWeighted_MO<Graph_t>::set_up() {
         Logger(2).line << "Solved during superweight analysis: " << this->fixed_weight;
         res.solutions.clear();
         res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
-        this->incumbent_size = truncated(this->fixed_weight);
         return this->solved(this->fixed_weight);
     }
 
     // As in CliqueWeighted: the root gap leaves out the fixed weight, the incumbent does not.
-    bound.branching_set_CW_SUBST(this->bbroot, this->lb - this->fixed_weight);
+    bound.branching_set_CW_SUBST(this->bbroot, this->weight_lb - this->fixed_weight);
     bool listed = false;
     if (!bound.bb_branching.is_empty()) {
         wclique_detail::split_into_classes(bound, bound.bb_branching);
@@ -599,7 +628,7 @@ int CliqueWeighted_MO<Graph_t>::set_up() {
         if (res.lb != 0) return this->solved(res.lb);
         this->root_nodelist.top = -1;
     }
-    this->incumbent_size = this->lb;
+    this->set_incumbent(this->weight_lb);
     int* const items = this->root_nodelist.items;
     const int count = this->root_nodelist.top + 1;
     std::sort(items, items + count);
@@ -628,7 +657,7 @@ void CliqueWeighted_MO<Graph_t>::run() {
             return;
     }
     res.toc(false);
-    res.best = this->incumbent_size;
+    res.best = this->best_weight;
     this->store_heaviest_if_none();
 }
 
@@ -647,7 +676,6 @@ void CliqueWeighted_MO<Graph_t>::fill_from_branching(nodelist_t& out) {
 template <class Graph_t>
 template <bool byp>
 int CliqueWeighted_MO<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L) {
-    using wclique_detail::truncated;
     res.inc_number_of_steps(1);
     if (this->time_is_up()) {
         Logger(0).line << (byp ? "exiting on time out-CliqueWeighted::expand_w_shared_preproc_CW_BYP(...)"
@@ -677,17 +705,17 @@ int CliqueWeighted_MO<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t&
         }
         if (k > 0) {
             w += f;
-            if (w > this->incumbent_size) {
+            if (w > this->best_weight) {
                 // The branch and the fixed vertices form a clique of weight w: it is stored at
                 // once, so that the incumbent always has its clique even when no extension of
                 // the branch weighs more.
-                this->incumbent_size = truncated(w);
-                res.best = this->incumbent_size;
+                this->set_incumbent(w);
+                res.best = this->best_weight;
                 this->store_path(d - 1);
             }
             depth_flags[d + 1] = true;
             if (P.is_empty()) goto done;
-            bound.branching_set_CW_SUBST(P, this->incumbent_size - w);
+            bound.branching_set_CW_SUBST(P, this->best_weight - w);
             if (bound.bb_branching.is_empty()) goto done;
             fill_from_branching(L);
             shortcut = false;
@@ -699,11 +727,11 @@ int CliqueWeighted_MO<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t&
         while (L.top >= 0) {
             const int v = L.items[L.top--];
             const double wv = g->weight(v);
-            const double I = this->incumbent_size;
+            const double I = this->best_weight;
             if (wclique_detail::and_is_empty(P, g->g.row(v), S)) {
                 if (w + wv > I) {
-                    this->incumbent_size = truncated(w + wv);
-                    res.best = this->incumbent_size;
+                    this->set_incumbent(w + wv);
+                    res.best = this->best_weight;
                     this->path[d] = v;
                     this->store_path(d);
                 }
