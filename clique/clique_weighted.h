@@ -45,6 +45,7 @@ public:
     SUPERW<Graph_t> superw;   ///< super-weight test on the search graph
     com::stack_t<int> fixed;  ///< vertices fixed by super-weight analysis (root, then branch)
     double fixed_weight = 0;  ///< weight fixed at the root
+    long set_up_clock = 0;  ///< clock() at the start of set-up
     /// Set when a run met a number it has no search for: the run has no answer.
     bool search_failed = false;
     /// Set when the set-up found the answer, even one of weight 0 that its return value 0 cannot
@@ -63,8 +64,13 @@ protected:
     int order_root(Graph_W<Ugraph<BBIntrin>, double>* right_copy, const char* bad_mapping);
     /// Renumbers *g by new_index, recording the inverse in decode; -1 when refused.
     int renumber_search_graph(const std::vector<int>& new_index);
-    /// Root super-weight analysis on bbroot: fixes vertices onto `fixed` until a whole scan fixes none.
-    void fix_root_super_weight();
+    /// Root super-weight analysis on bbroot: fixes vertices onto `fixed` until a whole scan fixes
+    /// none. It costs up to n^3/64 word operations before the search's clock starts, so it reads
+    /// the time limit from the start of set-up: false, with time_out set, when that expired.
+    bool fix_root_super_weight();
+    /// The end of a set-up stopped by the time limit: `who`'s time-out line, and the set-up's
+    /// clique as the answer.
+    int set_up_timed_out(const char* who);
     /// When the set-up or the search ends without a stored clique, the bound never rose above
     /// initial_lb; with whole non-negative weights the heaviest vertex is then a maximum-weight
     /// clique, and it becomes the answer. best is set to its weight.

@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "clique/clique_weighted.h"
@@ -328,8 +329,45 @@ TEST(CliqueWeighted, AllocationFailureIsAFailedSetUp) {
     }
 }
 
+/// Sets up without a limit, then runs with limit 0: the search stops at its 100th step.
+template <class Search>
+void expect_search_times_out(const GW& g, int alg) {
+    GW searched(g);
+    LogCapture log(0);
+    Search search(searched, params_for(alg));
+    ASSERT_EQ(search.set_up(), 0);
+    search.time_limit = 0.0;
+    all_info_CLQW.start_timer(infoCLQW::SEARCH);
+    if constexpr (std::is_same<Search, CliqueWeighted<GW>>::value)
+        search.run({});
+    else
+        search.run();
+    EXPECT_TRUE(all_info_CLQW.time_out);
+    EXPECT_EQ(search.res.steps, 100);
+    ASSERT_TRUE(search.tear_down(true));
+    const std::vector<int> clique = search.decode.decode_list(search.res.solutions[0]);
+    EXPECT_TRUE(qfunc::is_clique(g, clique));
+    EXPECT_EQ(weight_of(g, clique), search.res.best);
+}
+
 TEST(CliqueWeighted, TimeLimitStopsTheSearchWithItsBestClique) {
     const GW g = weighted_random(200, 0.9, 71);
+    for (int alg : {82, 83}) {
+        SCOPED_TRACE(alg);
+        expect_search_times_out<CliqueWeighted<GW>>(g, alg);
+    }
+    for (int alg : {82, 84}) {
+        SCOPED_TRACE(alg);
+        expect_search_times_out<CliqueWeighted_MO<GW>>(g, alg);
+    }
+}
+
+// The root super-weight analysis runs before the search's clock starts; it checks the limit
+// itself and ends the run as a time-out with the set-up's clique.
+TEST(CliqueWeighted, TimeLimitStopsTheRootAnalysis) {
+    const GW g = weighted_random(300, 0.5, 73);
+    const char* const lines[] = {"exiting on time out-CliqueWeighted::set_up()",
+                                 "exiting on time out-CliqueWeighted_MO::set_up()"};
     for (const Variant& v : VARIANTS) {
         SCOPED_TRACE(v.name);
         GW searched(g);
@@ -337,10 +375,11 @@ TEST(CliqueWeighted, TimeLimitStopsTheSearchWithItsBestClique) {
         p.time_limit = 0.0;
         LogCapture log(0);
         const search_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
-        if (run.status == search_run_t::OK) continue;  // solved in fewer than 100 steps
         ASSERT_EQ(run.status, search_run_t::TIME_OUT);
-        EXPECT_TRUE(all_info_CLQW.time_out);
+        EXPECT_TRUE(log.has(lines[v.multi_order ? 1 : 0])) << log.text();
+        EXPECT_EQ(run.steps, 0);
         EXPECT_TRUE(qfunc::is_clique(g, run.clique));
+        EXPECT_GT(run.weight, 0);
         EXPECT_EQ(weight_of(g, run.clique), run.weight);
     }
 }

@@ -4,6 +4,8 @@
 #define VARDOK_CLIQUE_IMPL_CLIQUE_WEIGHTED_HPP
 
 #include <algorithm>
+#include <cfloat>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <vector>
@@ -220,8 +222,10 @@ int CliqueWeightedBase<Graph_t>::allocation(int size) {
 }
 
 template <class Graph_t>
-void CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
+bool CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
     BBIntrin& root = this->bbroot;
+    const bool limited = this->time_limit < DBL_MAX;
+    unsigned tested = 0;
     for (bool again = true; again;) {
         again = false;
         for (int b = root.nBB - 1; b >= 0 && !again; --b)
@@ -229,6 +233,12 @@ void CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
                 const int bit = bitword::highest(w);
                 w &= ~(BITBOARD(1) << bit);
                 const int v = (b << 6) + bit;
+                // A test costs up to n^2/64 word operations: the clock is read every 16 of them.
+                if (limited && tested++ % 16 == 0 &&
+                    infoCLQW::elapsed_time(set_up_clock) > this->time_limit) {
+                    all_info_CLQW.time_out = true;
+                    return false;
+                }
                 if (!superw.is_super_weight(root, v)) continue;
                 root &= g->g.row(v);
                 fixed.items[fixed.top++] = v;
@@ -236,6 +246,13 @@ void CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
                 again = true;
             }
     }
+    return true;
+}
+
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::set_up_timed_out(const char* who) {
+    Logger(0).line << "exiting on time out-" << who << "::set_up()";
+    return solved(weight_lb);
 }
 
 template <class Graph_t>
@@ -319,6 +336,7 @@ int CliqueWeighted<Graph_t>::sorting_at_root() {
 
 template <class Graph_t>
 int CliqueWeighted<Graph_t>::set_up() {
+    this->set_up_clock = std::clock();
     all_info_CLQW.reset_preproc_info();
     all_info_CLQW.reset_search_info();
     if (n == 0) {
@@ -359,7 +377,7 @@ int CliqueWeighted<Graph_t>::set_up() {
     this->fixed_weight = 0.0;
     this->superw.set_graph(g);
     this->fixed.init(n);
-    this->fix_root_super_weight();
+    if (!this->fix_root_super_weight()) return this->set_up_timed_out("CliqueWeighted");
 
     if (this->bbroot.is_empty()) {
         res.solutions.clear();
@@ -561,6 +579,7 @@ void CliqueWeighted_MO<Graph_t>::clear_others() {
 
 template <class Graph_t>
 int CliqueWeighted_MO<Graph_t>::set_up() {
+    this->set_up_clock = std::clock();
     all_info_CLQW.reset_preproc_info();
     all_info_CLQW.reset_search_info();
     if (n == 0) {
@@ -602,7 +621,7 @@ int CliqueWeighted_MO<Graph_t>::set_up() {
     }
     this->fixed_weight = 0.0;
     this->superw.set_graph(g);
-    this->fix_root_super_weight();
+    if (!this->fix_root_super_weight()) return this->set_up_timed_out("CliqueWeighted_MO");
     for (int d = 1; d <= n; ++d) depth_flags[d] = true;
     depth_flags[0] = false;
 
