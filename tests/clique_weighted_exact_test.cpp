@@ -112,16 +112,19 @@ TEST(CliqueWeightedExact, SeededGraphsOverWeightRangesMatchTheReference) {
         }
 }
 
-// Unit and small weights on dense graphs of the size of the classic benchmark C125.9: the bound's
-// ties decide almost every prune there.
-TEST(CliqueWeightedExact, DenseGraphsWithSmallWeightsMatchTheReference) {
+// Unit and small weights, where the bound's comparisons meet ties at almost every step: a dense
+// graph of the size and density of the classic benchmark C125.9, and graphs on which a bound or a
+// set-up split that is off by one weight unit gives a clique one unit too light.
+TEST(CliqueWeightedExact, SmallWeightGraphsMatchTheReference) {
     struct Case {
         int n;
         double density;
         int lo, hi;
         unsigned seed;
     };
-    const Case cases[] = {{125, 0.9, 1, 1, 91}, {12, 0.6, 1, 1, 92}, {60, 0.85, 1, 3, 93}, {90, 0.8, 2, 2, 94}};
+    const Case cases[] = {{125, 0.9, 1, 1, 91}, {12, 0.6, 1, 1, 92}, {60, 0.85, 1, 3, 93}, {90, 0.8, 2, 2, 94},
+                          {23, 0.35, 1, 1, 1},  {32, 0.6, 1, 1, 34}, {18, 0.6, 1, 1, 6},   {14, 0.8, 1, 3, 38},
+                          {17, 0.65, 1, 3, 49}, {49, 0.45, 1, 1, 3}};
     for (const Case& c : cases) {
         const GW g = weighted_random(c.n, c.density, c.lo, c.hi, c.seed);
         const double expected = reference_max_weight(g);
