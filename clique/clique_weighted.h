@@ -34,6 +34,13 @@ public:
     /// size 0x1FFFFFFF stands for the vertex count; 0, or -1 when an allocation failed.
     virtual int allocation(int size);
 
+    /// Bytes of address space a set-up of this search on g reserves beyond g itself, at its peak:
+    /// the renumbering's scratch copy (and CliqueWeighted's weight-ordered copy), per depth (n of
+    /// them) a candidate set and a node list with room for n vertices, reserved whole though a
+    /// branch writes only part of one neighbourhood, n colour sets, the per-vertex arrays, the
+    /// bounds' classes and the work sets. The RLF ordering's own scratch is not counted.
+    static double reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order);
+
     /// Whether the first stored solution is a clique of the search graph whose weight is the
     /// result's best value; a failure writes the class's lines and prints the solution.
     bool check_weighted_solution(const char* who) const;

@@ -182,6 +182,24 @@ int CliqueWeightedBase<Graph_t>::order_root(Graph_W<Ugraph<BBIntrin>, double>* r
 }
 
 template <class Graph_t>
+double CliqueWeightedBase<Graph_t>::reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order) {
+    const double n = g.number_of_vertices();
+    const double row = g.number_of_blocks() * 8.0 + sizeof(BBIntrin);
+    const double copy = n * (row + sizeof(double));
+    const double depths = n * (row + sizeof(nodelist_t) + sizeof(int) * n);
+    const double colour_sets = n * row;
+    // path, root list, colour label row and row pointers, fixed stack, the four map vectors, the
+    // two recorded renumberings
+    const double per_vertex = n * (11.0 * sizeof(int) + sizeof(int*));
+    // classes with room for every split, the branching and cover stacks
+    const double bound = (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int)) + n * sizeof(int);
+    // bbroot and the base's two colouring sets, SUPERW's four
+    const double sets = 7.0 * row;
+    if (multi_order) return copy + depths + colour_sets + per_vertex + bound + 3.0 * row + sets + (n + 1);
+    return 2.0 * copy + depths + colour_sets + per_vertex + 2.0 * (bound + 2.0 * row) + sets;
+}
+
+template <class Graph_t>
 double CliqueWeightedBase<Graph_t>::compute_non_heur_lb(double x) {
     std::vector<int> clq;
     double sum = 0;

@@ -106,27 +106,21 @@ double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     return (order != clqo::NONE ? 2.0 * n * row : 0.0) + classes + levels + rlf;
 }
 
-/// Bytes a weighted search of the graph allocates beyond the graph: the renumbered copy handed to
-/// the search, the renumbering's scratch copy and the weight-ordered copy with its scratch; per
-/// depth level (the weighted searches allocate n) a candidate set and the part of a node list a
-/// branch can fill (a subset of one neighbourhood); one row of colour labels; n colour classes;
-/// the two colouring bounds' classes (room for 2n + 2 each). The RLF ordering (code 2) adds what
-/// it adds to the unweighted search.
+/// Bytes a weighted search of the graph reserves beyond the graph: the copy handed to the search,
+/// what its set-up reserves (CliqueWeightedBase::reserved_bytes, for CliqueWeighted, the larger of
+/// the two searches) and, with the RLF ordering (code 2), what that ordering adds to the
+/// unweighted search.
 template <typename GraphT>
 double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     const auto& ug = graph.graph();
     const double n = ug.number_of_vertices();
     const double row = ug.number_of_blocks() * 8.0 + sizeof(BBIntrin);
-    const double vertex = row + sizeof(double);
-    const int max_degree = largestDegree(ug);
-    const double levels = n * (row + 4.0 * (max_degree + 1.0)) + 4.0 * n;
-    const double classes = 2.0 * (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int));
     double rlf = 0;
     if (order == clqo::RLF) {
         const double k = greedyCliqueCover(ug);
         rlf = 2.0 * n * row + k * (row + 8.0 * n) + std::min(2.0 * (k + 1), n) * row;
     }
-    return 4.0 * n * vertex + levels + n * row + classes + rlf;
+    return n * (row + sizeof(double)) + CliqueWeightedBase<GraphT>::reserved_bytes(ug, false) + rlf;
 }
 
 /// Allocations succeed far beyond the memory there is, and the kernel would then kill the process
