@@ -62,8 +62,7 @@ void expect_every_search_exact(const GW& g, double expected, unsigned seed) {
     for (const Variant& v : VARIANTS)
         for (clqo::init_order_t order : ORDERS)
             for (bool amts : {false, true}) {
-                SCOPED_TRACE(std::string(v.name) + " order " + std::to_string(order) + " tabu " +
-                             std::to_string(amts));
+                SCOPED_TRACE(std::string(v.name) + " order " + std::to_string(order) + " tabu " + std::to_string(amts));
                 GW searched(g);
                 double heaviest_heard = 0;
                 bool fell = false;
@@ -75,8 +74,8 @@ void expect_every_search_exact(const GW& g, double expected, unsigned seed) {
                 };
                 std::srand(seed);
                 LogThreshold quiet;
-                const search_run_t run = drive_weighted_search(searched, params_for(v.alg, amts, order),
-                                                               v.multi_order, cb);
+                const search_run_t run = drive_weighted_search(searched, params_for(v.alg, amts, order), v.multi_order,
+                                                               cb);
                 ASSERT_EQ(run.status, search_run_t::OK);
                 EXPECT_EQ(run.weight, expected);
                 EXPECT_TRUE(qfunc::is_clique(g, run.clique));
@@ -124,7 +123,7 @@ TEST(CliqueWeightedExact, SmallWeightGraphsMatchTheReference) {
     };
     const Case cases[] = {{125, 0.9, 1, 1, 91}, {12, 0.6, 1, 1, 92}, {60, 0.85, 1, 3, 93}, {90, 0.8, 2, 2, 94},
                           {23, 0.35, 1, 1, 1},  {32, 0.6, 1, 1, 34}, {18, 0.6, 1, 1, 6},   {14, 0.8, 1, 3, 38},
-                          {17, 0.65, 1, 3, 49}, {49, 0.45, 1, 1, 3}};
+                          {17, 0.65, 1, 3, 49}, {49, 0.45, 1, 1, 3}, {17, 0.6, 1, 3, 193}, {20, 0.5, 1, 3, 224}};
     for (const Case& c : cases) {
         const GW g = weighted_random(c.n, c.density, c.lo, c.hi, c.seed);
         const double expected = reference_max_weight(g);
