@@ -52,7 +52,7 @@ public:
     SUPERW<Graph_t> superw;   ///< super-weight test on the search graph
     com::stack_t<int> fixed;  ///< vertices fixed by super-weight analysis (root, then branch)
     double fixed_weight = 0;  ///< weight fixed at the root
-    long set_up_clock = 0;  ///< clock() at the start of set-up
+    long set_up_clock = 0;    ///< clock() at the start of set-up
     /// Set when a run met a number it has no search for: the run has no answer.
     bool search_failed = false;
     /// Set when the set-up found the answer, even one of weight 0 that its return value 0 cannot
@@ -82,6 +82,22 @@ protected:
     /// initial_lb; with whole non-negative weights the heaviest vertex is then a maximum-weight
     /// clique, and it becomes the answer. best is set to its weight.
     void store_heaviest_if_none();
+    /// The lines a set-up words differently in the two searches, and how it meets an empty graph.
+    struct set_up_text_t {
+        const char* who;                 ///< class name in the lines
+        const char* unrolled;            ///< refusal of the unrolled path
+        const char* bad_algorithm;       ///< written after check_alg's own line; null for none
+        const char* solved_by_analysis;  ///< level-2 line before the fixed weight; null for none
+        bool empty_graph_ends_process;   ///< else the set-up fails
+    };
+    /// The set-up of both searches: -1 failure, 0 ready to run, the optimum weight (saturated to
+    /// int) when the set-up solved the instance.
+    int set_up_search(const set_up_text_t& text);
+    /// The colouring bounds for the search graph, after the root orders.
+    virtual void init_bounds() = 0;
+    /// Colours bbroot with the gap and fills root_nodelist with the vertices to branch on; false
+    /// when none is left.
+    virtual bool root_branching_list(double gap) = 0;
     /// Set-up found the optimum `value`: returned as set-up's positive result, or, for a weight 0
     /// answer that 0 ("ready to run") would misread, a run that searches nothing; solved_at_set_up
     /// says so either way.
@@ -126,6 +142,8 @@ public:
     double run(callback_t cb) override;
     /// check: the first stored solution must be a clique of weight res.best; frees nothing.
     bool tear_down(bool check) override;
+    void init_bounds() override;
+    bool root_branching_list(double gap) override;
 
     /// Algorithm 82: 0 when the node is done, -1 when the time limit expired.
     int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L, const callback_t& cb);
@@ -170,6 +188,8 @@ public:
     /// Runs the search alg selects; takes no callback.
     virtual void run();
     bool tear_down(bool check) override;
+    void init_bounds() override;
+    bool root_branching_list(double gap) override;
 
     int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L);
     int expand_w_shared_preproc_CW_BYP(int depth, double w, BBIntrin& P, nodelist_t& L);

@@ -252,8 +252,7 @@ bool CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
                 w &= ~(BITBOARD(1) << bit);
                 const int v = (b << 6) + bit;
                 // A test costs up to n^2/64 word operations: the clock is read every 16 of them.
-                if (limited && tested++ % 16 == 0 &&
-                    infoCLQW::elapsed_time(set_up_clock) > this->time_limit) {
+                if (limited && tested++ % 16 == 0 && infoCLQW::elapsed_time(set_up_clock) > this->time_limit) {
                     all_info_CLQW.time_out = true;
                     return false;
                 }
@@ -331,6 +330,78 @@ bool CliqueWeightedBase<Graph_t>::check_weighted_solution(const char* who) const
     return false;
 }
 
+// The set-up both searches share; each phase may find the instance solved.
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::set_up_search(const set_up_text_t& text) {
+    // Refusals.
+    set_up_clock = std::clock();
+    all_info_CLQW.reset_preproc_info();
+    all_info_CLQW.reset_search_info();
+    if (n == 0) {
+        Logger(0).line << "bizarre graph with no vertices! - " << text.who << "::set_up()";
+        if (!text.empty_graph_ends_process) return -1;
+        Logger(0).line << "exiting...";
+        com::exit_process(-1);
+    }
+    if (this->unrolled) {
+        Logger(0).line << text.unrolled;
+        return -1;
+    }
+    this->reset_result(true);
+    search_failed = false;
+    solved_at_set_up = false;
+    if (!this->check_alg()) {
+        if (text.bad_algorithm != nullptr) Logger(0).line << text.bad_algorithm;
+        return -1;
+    }
+    fixed.top = 0;
+
+    // Bounds from the weights alone.
+    open_bounds();
+    if (weight_lb == weight_ub) return solved(weight_lb);
+
+    // The two root orders, then the colouring bounds on them.
+    if (this->sorting_at_root() == -1) return -1;
+    init_bounds();
+
+    // Lower bounds: the greedy clique, then the tabu search.
+    set_weight_lb(wbound::whole(compute_non_heur_lb(weight_lb)));
+    all_info_CLQW.lb_init = weight_lb;
+    if (this->no_amts == 0) {
+        set_weight_lb(tabu_weight_lb(weight_lb));
+        all_info_CLQW.lb_heur = weight_lb;
+    }
+    if (weight_lb == weight_ub) return solved(weight_lb);
+
+    // Storage for n depths.
+    if (allocation(wclique_detail::WHOLE_GRAPH) == -1) {
+        Logger(0).line << "bad allocation-" << text.who << "::set_up(), exiting...";
+        return -1;
+    }
+
+    // Root super-weight analysis: vertices that some heaviest clique holds leave the root set.
+    fixed_weight = 0.0;
+    superw.set_graph(g);
+    fixed.init(n);
+    if (!fix_root_super_weight()) return set_up_timed_out(text.who);
+    if (this->bbroot.is_empty()) {
+        if (text.solved_by_analysis != nullptr) Logger(2).line << text.solved_by_analysis << fixed_weight;
+        res.solutions.clear();
+        res.add_solution(std::vector<int>(fixed.items, fixed.items + fixed.top));
+        return solved(fixed_weight);
+    }
+
+    // Root colouring and branching list. The root set leaves the fixed vertices out, so it is
+    // coloured against the gap they leave; the search's path weight starts at the fixed weight,
+    // so its incumbent is the whole lb.
+    if (!root_branching_list(weight_lb - fixed_weight)) {
+        if (res.lb != 0) return solved(res.lb);
+        this->root_nodelist.top = -1;
+    }
+    set_incumbent(weight_lb);
+    return 0;
+}
+
 // ---- CliqueWeighted
 
 template <class Graph_t>
@@ -354,73 +425,32 @@ int CliqueWeighted<Graph_t>::sorting_at_root() {
 
 template <class Graph_t>
 int CliqueWeighted<Graph_t>::set_up() {
-    this->set_up_clock = std::clock();
-    all_info_CLQW.reset_preproc_info();
-    all_info_CLQW.reset_search_info();
-    if (n == 0) {
-        Logger(0).line << "bizarre graph with no vertices! - CliqueWeighted::set_up()";
-        Logger(0).line << "exiting...";
-        com::exit_process(-1);
-    }
-    if (this->unrolled) {
-        Logger(0).line << "setup for unrolled currently switched off - CliqueWeighted::set_up()...set up failed";
-        return -1;
-    }
-    this->reset_result(true);
-    this->search_failed = false;
-    this->solved_at_set_up = false;
-    if (!check_alg()) return -1;
+    return this->set_up_search({"CliqueWeighted",
+                                "setup for unrolled currently switched off - CliqueWeighted::set_up()...set up failed",
+                                nullptr, nullptr, true});
+}
 
-    this->open_bounds();
-    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
-
-    if (sorting_at_root() == -1) return -1;
+template <class Graph_t>
+void CliqueWeighted<Graph_t>::init_bounds() {
     ub_work.set_graph(g);
     ub_work.init();
     ub_class.set_graph(&gR);
     ub_class.init();
+}
 
-    this->set_weight_lb(wbound::whole(this->compute_non_heur_lb(this->weight_lb)));
-    all_info_CLQW.lb_init = this->weight_lb;
-    if (this->no_amts == 0) {
-        this->set_weight_lb(this->tabu_weight_lb(this->weight_lb));
-        all_info_CLQW.lb_heur = this->weight_lb;
-    }
-    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
-
-    if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
-        Logger(0).line << "bad allocation-CliqueWeighted::set_up(), exiting...";
-        return -1;
-    }
-    this->fixed_weight = 0.0;
-    this->superw.set_graph(g);
-    this->fixed.init(n);
-    if (!this->fix_root_super_weight()) return this->set_up_timed_out("CliqueWeighted");
-
-    if (this->bbroot.is_empty()) {
-        res.solutions.clear();
-        res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
-        return this->solved(this->fixed_weight);
-    }
-
-    // The root set leaves the fixed vertices out, so it is coloured against the gap they leave;
-    // the search's path weight starts at the fixed weight, so its incumbent is the whole lb.
-    ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, this->weight_lb - this->fixed_weight);
-    if (!ub_work.bb_uncoloured.is_empty()) {
-        BBIntrin& right = ub_class.bb_uncoloured;
-        wclique_detail::map_to_right(ub_work.bb_uncoloured, this->gmap.l2r, right);
-        wclique_detail::split_into_classes(ub_class, right);
-        if (!right.is_empty()) ub_class.filter_overlap_CW();
-        if (!right.is_empty()) {
-            wclique_detail::fill_from_right(right, this->gmap.r2l, this->root_nodelist);
-            this->set_incumbent(this->weight_lb);
-            return 0;
-        }
-    }
-    if (res.lb != 0) return this->solved(res.lb);
-    this->set_incumbent(this->weight_lb);
-    this->root_nodelist.top = -1;
-    return 0;
+// The branching set is mapped to right numbers, split over the classes and filtered by the cover
+// tests; what is left is listed heaviest on top.
+template <class Graph_t>
+bool CliqueWeighted<Graph_t>::root_branching_list(double gap) {
+    ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, gap);
+    if (ub_work.bb_uncoloured.is_empty()) return false;
+    BBIntrin& right = ub_class.bb_uncoloured;
+    wclique_detail::map_to_right(ub_work.bb_uncoloured, this->gmap.l2r, right);
+    wclique_detail::split_into_classes(ub_class, right);
+    if (!right.is_empty()) ub_class.filter_overlap_CW();
+    if (right.is_empty()) return false;
+    wclique_detail::fill_from_right(right, this->gmap.r2l, this->root_nodelist);
+    return true;
 }
 
 template <class Graph_t>
@@ -585,7 +615,6 @@ int CliqueWeighted_MO<Graph_t>::init_others() {
     clear_others();
     // Depth d + 1 is flagged by a node of depth d, which may be n - 1.
     depth_flags = new bool[static_cast<std::size_t>(n) + 1]();
-    this->fixed.init(n);
     return 0;
 }
 
@@ -597,80 +626,35 @@ void CliqueWeighted_MO<Graph_t>::clear_others() {
 
 template <class Graph_t>
 int CliqueWeighted_MO<Graph_t>::set_up() {
-    this->set_up_clock = std::clock();
-    all_info_CLQW.reset_preproc_info();
-    all_info_CLQW.reset_search_info();
-    if (n == 0) {
-        Logger(0).line << "bizarre graph with no vertices! - CliqueWeighted_MO::set_up()";
-        return -1;
-    }
-    if (this->unrolled) {
-        Logger(0).line << "bizarre param.unrolled switch ON - CliqueWeighted_MO::set_up()...set up failed, exiting";
-        return -1;
-    }
-    this->reset_result(true);
-    this->search_failed = false;
-    this->solved_at_set_up = false;
-    if (!check_alg()) {
-        Logger(0).line << "bizarre algorithm - CliqueWeighted_MO::set_up(), exiting";
-        return -1;
-    }
-    this->fixed.top = 0;
+    return this->set_up_search(
+        {"CliqueWeighted_MO", "bizarre param.unrolled switch ON - CliqueWeighted_MO::set_up()...set up failed, exiting",
+         "bizarre algorithm - CliqueWeighted_MO::set_up(), exiting", "Solved during superweight analysis: ", false});
+}
 
-    this->open_bounds();
-    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
-
-    if (sorting_at_root() == -1) return -1;
+template <class Graph_t>
+void CliqueWeighted_MO<Graph_t>::init_bounds() {
     bound.set_graph(g);
     bound.init();
     bound.set_map(&this->gmap);
+}
 
-    this->set_weight_lb(wbound::whole(this->compute_non_heur_lb(this->weight_lb)));
-    all_info_CLQW.lb_init = this->weight_lb;
-    if (this->no_amts == 0) {
-        this->set_weight_lb(this->tabu_weight_lb(this->weight_lb));
-        all_info_CLQW.lb_heur = this->weight_lb;
-    }
-    if (this->weight_lb == this->weight_ub) return this->solved(this->weight_lb);
-
-    if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
-        Logger(0).line << "bad allocation-CliqueWeighted_MO::set_up(), exiting...";
-        return -1;
-    }
-    this->fixed_weight = 0.0;
-    this->superw.set_graph(g);
-    if (!this->fix_root_super_weight()) return this->set_up_timed_out("CliqueWeighted_MO");
+// Every node below the root runs the super-weight analysis. The list is then sorted by
+// non-decreasing weight, ties by vertex number.
+template <class Graph_t>
+bool CliqueWeighted_MO<Graph_t>::root_branching_list(double gap) {
     for (int d = 1; d <= n; ++d) depth_flags[d] = true;
     depth_flags[0] = false;
-
-    if (this->bbroot.is_empty()) {
-        Logger(2).line << "Solved during superweight analysis: " << this->fixed_weight;
-        res.solutions.clear();
-        res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
-        return this->solved(this->fixed_weight);
-    }
-
-    // As in CliqueWeighted: the root gap leaves out the fixed weight, the incumbent does not.
-    bound.branching_set_CW_SUBST(this->bbroot, this->weight_lb - this->fixed_weight);
-    bool listed = false;
-    if (!bound.bb_branching.is_empty()) {
-        wclique_detail::split_into_classes(bound, bound.bb_branching);
-        if (!bound.bb_branching.is_empty()) bound.filter_overlap_CW();
-        if (!bound.bb_branching.is_empty()) {
-            wclique_detail::fill_from_right(bound.bb_branching, this->gmap.r2l, this->root_nodelist);
-            listed = true;
-        }
-    }
-    if (!listed) {
-        if (res.lb != 0) return this->solved(res.lb);
-        this->root_nodelist.top = -1;
-    }
-    this->set_incumbent(this->weight_lb);
+    bound.branching_set_CW_SUBST(this->bbroot, gap);
+    if (bound.bb_branching.is_empty()) return false;
+    wclique_detail::split_into_classes(bound, bound.bb_branching);
+    if (!bound.bb_branching.is_empty()) bound.filter_overlap_CW();
+    if (bound.bb_branching.is_empty()) return false;
+    wclique_detail::fill_from_right(bound.bb_branching, this->gmap.r2l, this->root_nodelist);
     int* const items = this->root_nodelist.items;
     const int count = this->root_nodelist.top + 1;
     std::sort(items, items + count);
     std::sort(items, items + count, com::has_smaller_val<double>(g->w));
-    return 0;
+    return true;
 }
 
 template <class Graph_t>
