@@ -2,8 +2,9 @@
 // 82 and 83, reporting every improved clique through the callback) and its multi-order twin
 // CliqueWeighted_MO (82 and 84, no callback). Both order the vertices twice, a branching order
 // (left) and a weight order (right), fix super-weight vertices, and bound each node by the
-// weighted colouring of clique/weighted_bounds.h. In these searches incumbent_size holds the
-// weight of the best clique found, truncated to int; weights are whole numbers.
+// weighted colouring of clique/weighted_bounds.h. Weights are whole numbers; the bounds and the
+// best weight are carried as doubles (best_weight, weight_lb, weight_ub), since their sums may
+// pass the range of an int, and lb, ub and incumbent_size hold them saturated to int.
 #ifndef VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
 #define VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
 
@@ -33,16 +34,30 @@ public:
     /// size CLQ_NONE stands for the vertex count; 0, or -1 when an allocation failed.
     virtual int allocation(int size);
 
+    /// Bytes of address space a set-up of this search on g reserves beyond g itself, at its peak:
+    /// the renumbering's scratch copy (and CliqueWeighted's weight-ordered copy), per depth (n of
+    /// them) a candidate set and a node list with room for n vertices, reserved whole though a
+    /// branch writes only part of one neighbourhood, n colour sets, the per-vertex arrays, the
+    /// bounds' classes and the work sets. The RLF ordering's own scratch is not counted.
+    static double reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order);
+
     /// Whether the first stored solution is a clique of the search graph whose weight is the
     /// result's best value; a failure writes the class's lines and prints the solution.
     bool check_weighted_solution(const char* who) const;
 
+    double weight_lb = 0;     ///< lower bound on the best weight
+    double weight_ub = 0;     ///< upper bound on it: the total weight, or max_ub when that is set and smaller
+    double best_weight = 0;   ///< weight of the incumbent, with which the search prunes
     GraphMap gmap;            ///< branching order (left) to weight order (right)
     SUPERW<Graph_t> superw;   ///< super-weight test on the search graph
     com::stack_t<int> fixed;  ///< vertices fixed by super-weight analysis (root, then branch)
     double fixed_weight = 0;  ///< weight fixed at the root
+    long set_up_clock = 0;    ///< clock() at the start of set-up
     /// Set when a run met a number it has no search for: the run has no answer.
     bool search_failed = false;
+    /// Set when the set-up found the answer, even one of weight 0 that its return value 0 cannot
+    /// tell from "ready to run": the caller then runs no search.
+    bool solved_at_set_up = false;
 
     using Clique<Graph_t>::g;
     using Clique<Graph_t>::n;
@@ -56,19 +71,52 @@ protected:
     int order_root(Graph_W<Ugraph<BBIntrin>, double>* right_copy, const char* bad_mapping);
     /// Renumbers *g by new_index, recording the inverse in decode; -1 when refused.
     int renumber_search_graph(const std::vector<int>& new_index);
-    /// Root super-weight analysis on bbroot: fixes vertices onto `fixed` until a whole scan fixes none.
-    void fix_root_super_weight();
+    /// Root super-weight analysis on bbroot: fixes vertices onto `fixed` until a whole scan fixes
+    /// none. It costs up to n^3/64 word operations before the search's clock starts, so it reads
+    /// the time limit from the start of set-up: false, with time_out set, when that expired.
+    bool fix_root_super_weight();
+    /// The end of a set-up stopped by the time limit: `who`'s time-out line, and the set-up's
+    /// clique as the answer.
+    int set_up_timed_out(const char* who);
     /// When the set-up or the search ends without a stored clique, the bound never rose above
     /// initial_lb; with whole non-negative weights the heaviest vertex is then a maximum-weight
     /// clique, and it becomes the answer. best is set to its weight.
     void store_heaviest_if_none();
+    /// The lines a set-up words differently in the two searches, and how it meets an empty graph.
+    struct set_up_text_t {
+        const char* who;                 ///< class name in the lines
+        const char* unrolled;            ///< refusal of the unrolled path
+        const char* bad_algorithm;       ///< written after check_alg's own line; null for none
+        const char* solved_by_analysis;  ///< level-2 line before the fixed weight; null for none
+        bool empty_graph_ends_process;   ///< else the set-up fails
+    };
+    /// The set-up of both searches: -1 failure, 0 ready to run, the optimum weight (saturated to
+    /// int) when the set-up solved the instance.
+    int set_up_search(const set_up_text_t& text);
+    /// The colouring bounds for the search graph, after the root orders.
+    virtual void init_bounds() = 0;
+    /// Colours bbroot with the gap and fills root_nodelist with the vertices to branch on; false
+    /// when none is left.
+    virtual bool root_branching_list(double gap) = 0;
     /// Set-up found the optimum `value`: returned as set-up's positive result, or, for a weight 0
-    /// answer that 0 ("ready to run") would misread, a run that searches nothing.
+    /// answer that 0 ("ready to run") would misread, a run that searches nothing; solved_at_set_up
+    /// says so either way.
     int solved(double value);
+    /// Whether run has no search to do: the set-up solved the instance or allocated nothing.
+    bool nothing_to_search() const { return solved_at_set_up || this->bbs == nullptr; }
     /// The solution path[0..depth] followed by the fixed vertices; the only stored solution.
     void store_path(int depth);
     double total_weight() const;
     bool time_is_up();
+    /// best_weight = x taken whole; incumbent_size follows it.
+    void set_incumbent(double x);
+    /// weight_lb = x; lb and the result's lower bound follow it.
+    void set_weight_lb(double x);
+    /// The first bounds of a set-up: weight_ub from the total weight, weight_lb from initial_lb.
+    void open_bounds();
+    /// The tabu search's clique when heavier than bound: stored as the only solution; returns the
+    /// larger weight.
+    double tabu_weight_lb(double bound);
 };
 
 template <class Graph_t>
@@ -94,6 +142,8 @@ public:
     double run(callback_t cb) override;
     /// check: the first stored solution must be a clique of weight res.best; frees nothing.
     bool tear_down(bool check) override;
+    void init_bounds() override;
+    bool root_branching_list(double gap) override;
 
     /// Algorithm 82: 0 when the node is done, -1 when the time limit expired.
     int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L, const callback_t& cb);
@@ -138,6 +188,8 @@ public:
     /// Runs the search alg selects; takes no callback.
     virtual void run();
     bool tear_down(bool check) override;
+    void init_bounds() override;
+    bool root_branching_list(double gap) override;
 
     int expand_w_shared_preproc_CW_NO_DYN_SUBST(int depth, double w, BBIntrin& P, nodelist_t& L);
     int expand_w_shared_preproc_CW_BYP(int depth, double w, BBIntrin& P, nodelist_t& L);

@@ -37,7 +37,7 @@ search_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename Cl
     info.read_timer(infoCLQW::PREPROC);
     if (status == -1) return out;
 
-    if (status == 0) {
+    if (status == 0 && !search.solved_at_set_up) {
         info.start_timer(infoCLQW::SEARCH);
         info.start_timer(infoCLQW::INCUMBENT);
         if constexpr (std::is_same<Search, CliqueWeighted<Graph_t>>::value)

@@ -10,9 +10,11 @@
 #ifndef VARDOK_CLIQUE_WEIGHTED_BOUNDS_H
 #define VARDOK_CLIQUE_WEIGHTED_BOUNDS_H
 
+#include <cmath>
 #include <vector>
 
 #include "bitsets/bbintrin.h"
+#include "clique/param.h"
 #include "graph/common.h"
 #include "graph/decode.h"
 #include "graph/graph.h"
@@ -21,11 +23,12 @@
 
 namespace wbound {
 
-constexpr int NO_VERTEX = 0x1FFFFFFF;      ///< empty class slot
-constexpr double NO_WEIGHT = 536870911.0;  ///< weight of an empty slot
-constexpr double USED = -1.0;              ///< second weight of a class spent by a cover test
+constexpr int NO_VERTEX = CLQ_NONE;                          ///< empty class slot
+constexpr double NO_WEIGHT = static_cast<double>(CLQ_NONE);  ///< weight of an empty slot
+constexpr double USED = -1.0;                                ///< second weight of a class spent by a cover test
 
-inline double whole(double x) { return static_cast<double>(static_cast<int>(x)); }
+/// x truncated toward zero; weights and their sums may pass the range of an int.
+inline double whole(double x) { return std::trunc(x); }
 
 /// Colour class k: members t[0..2] by right number (t[0] the top) and the parts of weight w[0..2]
 /// they carry; the class adds w[0] to the bound.

@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "clique/clique_weighted.h"
@@ -130,6 +131,54 @@ TEST(CliqueWeighted, LowWeightInstancesStillReportAHeaviestClique) {
         }
 }
 
+// Lower bound 0 on a graph of total weight 0: the set-up solves it before allocating anything,
+// and the run that follows must touch no search storage.
+TEST(CliqueWeighted, WeightZeroGraphSolvedAtSetUpRunsNoSearch) {
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.name);
+        CLQParam p = params_for(v.alg);
+        p.initial_lb = 0;
+        GW g = vertex_weighted(graph_of(1, {}), {0});
+        LogThreshold quiet;
+        const search_run_t run = drive_weighted_search(g, p, v.multi_order, {});
+        ASSERT_EQ(run.status, search_run_t::OK);
+        EXPECT_EQ(run.weight, 0);
+        EXPECT_EQ(run.clique, std::vector<int>{0});
+    }
+    // A caller that runs the search anyway after such a set-up.
+    CLQParam p = params_for(84);
+    p.initial_lb = 0;
+    GW g = vertex_weighted(graph_of(1, {}), {0});
+    LogThreshold quiet;
+    CliqueWeighted_MO<GW> search(g, p);
+    ASSERT_EQ(search.set_up(), 0);
+    EXPECT_TRUE(search.solved_at_set_up);
+    search.run();
+    EXPECT_EQ(search.res.best, 0);
+    EXPECT_TRUE(search.tear_down(true));
+}
+
+// Weights, and sums of weights, beyond the range of an int are carried whole.
+TEST(CliqueWeighted, WeightsBeyondTheIntRangeAreExact) {
+    std::mt19937 gen(81);
+    const Ugraph<BBIntrin> random = random_graph(40, 0.6, gen);
+    std::uniform_int_distribution<long long> heavy(1000000000LL, 4000000000LL);
+    std::vector<double> w;
+    for (int v = 0; v < 40; ++v) w.push_back(static_cast<double>(heavy(gen)));
+    const GW graphs[] = {vertex_weighted(graph_of(2, {{0, 1}}), {1.6e9, 1.7e9}),
+                         vertex_weighted(graph_of(3, {{0, 1}}), {1.6e9, 1.7e9, 3e9}),
+                         vertex_weighted(random, w)};
+    for (const GW& g : graphs) {
+        const double expected = reference_max_weight(g);
+        for (const Variant& v : VARIANTS)
+            for (bool amts : {false, true}) {
+                SCOPED_TRACE(std::string(v.name) + " n " + std::to_string(g.number_of_vertices()) + " tabu " +
+                             std::to_string(amts));
+                expect_exact(g, v, params_for(v.alg, amts), expected);
+            }
+    }
+}
+
 TEST(CliqueWeighted, CompleteGraphIsSolvedAtSetUpWithEveryVertex) {
     GW g = vertex_weighted(complete_graph(5), {3, 1, 4, 1, 5});
     LogThreshold quiet;
@@ -179,8 +228,8 @@ TEST(CliqueWeighted, CallbackReportsImprovedCliquesInTheCallersNumbering) {
     }
 }
 
-// With fixed root vertices the search starts below the fixed weight and may report lighter
-// cliques after heavier ones; the final answer is still the optimum.
+// With fixed root vertices the search's path starts at their weight: every clique reported is
+// heavier than the one before, and the last is the optimum.
 TEST(CliqueWeighted, FixedRootVerticesKeepTheFinalOptimumExact) {
     // Vertex 0 is joined to all others; the rest is a random graph.
     std::mt19937 gen(41);
@@ -200,6 +249,7 @@ TEST(CliqueWeighted, FixedRootVerticesKeepTheFinalOptimumExact) {
         const search_run_t run = drive_weighted_search(
             searched, params_for(alg), false, [&](const std::vector<int>& c) {
                 EXPECT_TRUE(qfunc::is_clique(g, c));
+                EXPECT_GE(weight_of(g, c), heaviest_reported);
                 heaviest_reported = std::max(heaviest_reported, weight_of(g, c));
                 return true;
             });
@@ -279,8 +329,45 @@ TEST(CliqueWeighted, AllocationFailureIsAFailedSetUp) {
     }
 }
 
+/// Sets up without a limit, then runs with limit 0: the search stops at its 100th step.
+template <class Search>
+void expect_search_times_out(const GW& g, int alg) {
+    GW searched(g);
+    LogCapture log(0);
+    Search search(searched, params_for(alg));
+    ASSERT_EQ(search.set_up(), 0);
+    search.time_limit = 0.0;
+    all_info_CLQW.start_timer(infoCLQW::SEARCH);
+    if constexpr (std::is_same<Search, CliqueWeighted<GW>>::value)
+        search.run({});
+    else
+        search.run();
+    EXPECT_TRUE(all_info_CLQW.time_out);
+    EXPECT_EQ(search.res.steps, 100);
+    ASSERT_TRUE(search.tear_down(true));
+    const std::vector<int> clique = search.decode.decode_list(search.res.solutions[0]);
+    EXPECT_TRUE(qfunc::is_clique(g, clique));
+    EXPECT_EQ(weight_of(g, clique), search.res.best);
+}
+
 TEST(CliqueWeighted, TimeLimitStopsTheSearchWithItsBestClique) {
     const GW g = weighted_random(200, 0.9, 71);
+    for (int alg : {82, 83}) {
+        SCOPED_TRACE(alg);
+        expect_search_times_out<CliqueWeighted<GW>>(g, alg);
+    }
+    for (int alg : {82, 84}) {
+        SCOPED_TRACE(alg);
+        expect_search_times_out<CliqueWeighted_MO<GW>>(g, alg);
+    }
+}
+
+// The root super-weight analysis runs before the search's clock starts; it checks the limit
+// itself and ends the run as a time-out with the set-up's clique.
+TEST(CliqueWeighted, TimeLimitStopsTheRootAnalysis) {
+    const GW g = weighted_random(300, 0.5, 73);
+    const char* const lines[] = {"exiting on time out-CliqueWeighted::set_up()",
+                                 "exiting on time out-CliqueWeighted_MO::set_up()"};
     for (const Variant& v : VARIANTS) {
         SCOPED_TRACE(v.name);
         GW searched(g);
@@ -288,10 +375,11 @@ TEST(CliqueWeighted, TimeLimitStopsTheSearchWithItsBestClique) {
         p.time_limit = 0.0;
         LogCapture log(0);
         const search_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
-        if (run.status == search_run_t::OK) continue;  // solved in fewer than 100 steps
         ASSERT_EQ(run.status, search_run_t::TIME_OUT);
-        EXPECT_TRUE(all_info_CLQW.time_out);
+        EXPECT_TRUE(log.has(lines[v.multi_order ? 1 : 0])) << log.text();
+        EXPECT_EQ(run.steps, 0);
         EXPECT_TRUE(qfunc::is_clique(g, run.clique));
+        EXPECT_GT(run.weight, 0);
         EXPECT_EQ(weight_of(g, run.clique), run.weight);
     }
 }

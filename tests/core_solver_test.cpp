@@ -16,11 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of bytes its allocator has handed out.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 #include <sys/stat.h>
 
 #include "clique/info.h"
@@ -308,16 +303,6 @@ TEST(DefaultCliqueSolver, SearchNeedingMoreMemoryThanAvailableIsRefusedBeforeSet
     }
 }
 
-// Bytes the heap hands out now; the sanitizer's allocator keeps its own count.
-static double heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-    return static_cast<double>(__sanitizer_get_current_allocated_bytes());
-#else
-    const auto info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-#endif
-}
-
 // The search's own figure holds what its set-up keeps allocated: on a complete graph the greedy
 // colouring needs every vertex, so the depth bound is met and the figure is about what is there.
 TEST(DefaultCliqueSolver, SetUpBytesCoverWhatTheSearchReserves) {
@@ -326,7 +311,8 @@ TEST(DefaultCliqueSolver, SetUpBytesCoverWhatTheSearchReserves) {
         UG g;
         bool tight;
     };
-    const Case cases[] = {{random_graph(150, 1.0, 1), true}, {random_graph(300, 0.5, 2), false},
+    const Case cases[] = {{random_graph(150, 1.0, 1), true},
+                          {random_graph(300, 0.5, 2), false},
                           {fixture_graph(), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.g.number_of_vertices());
@@ -338,10 +324,10 @@ TEST(DefaultCliqueSolver, SetUpBytesCoverWhatTheSearchReserves) {
         all_info.reset_preproc_info();
         all_info.reset_search_info();
         const double figure = CliqueXRD<UG, 320>::set_up_bytes(g, clqo::NONE);
-        const double before = heap_in_use();
+        const double before = heap_bytes_in_use();
         CliqueXRD<UG, 320> search(g, p);
         ASSERT_EQ(search.set_up(), 0);
-        const double held = heap_in_use() - before;
+        const double held = heap_bytes_in_use() - before;
         EXPECT_LE(held, 1.01 * figure + 4096);  // allocator headers and the result record
         if (c.tight) {
             EXPECT_GE(held, 0.9 * figure);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,22 @@
 #include "graph/logger.h"
 
 using Edges = std::vector<std::pair<int, int>>;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator has handed out.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+/// Bytes the allocator has handed out and not taken back, heap and mapped blocks together. Under
+/// AddressSanitizer the C library's figures stay zero: its allocator keeps its own count.
+inline double heap_bytes_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks) + static_cast<double>(m.hblkhd);
+#endif
+}
 
 // ---- graphs
 

@@ -4,25 +4,28 @@
 #define VARDOK_CLIQUE_IMPL_CLIQUE_WEIGHTED_HPP
 
 #include <algorithm>
+#include <cfloat>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <vector>
 
 #include "bitsets/bitword.h"
+#include "clique/amts.h"
 #include "clique/clique_weighted.h"
 #include "clique/fast_sort.h"
 #include "clique/impl/weighted_bounds.hpp"
 #include "clique/info.h"
+#include "clique/numeric.h"
 #include "clique/qfunc.h"
 #include "graph/logger.h"
 #include "graph/root_sort.h"
 
 namespace wclique_detail {
 
-constexpr int WHOLE_GRAPH = 0x1FFFFFFF;  ///< allocation size standing for the vertex count
-constexpr int ALL_ALLOCATIONS = 31;      ///< bit arrays, node lists, colour labels, others, colour sets
-
-inline int truncated(double x) { return static_cast<int>(x); }
+constexpr int WHOLE_GRAPH = CLQ_NONE;  ///< allocation size standing for the vertex count
+constexpr int ALL_ALLOCATIONS = 31;    ///< bit arrays, node lists, colour labels, others, colour sets
+constexpr int NO_SEARCH = -1;          ///< run's dispatch when the set-up left nothing to search
 
 /// S = P AND row; whether S is empty.
 inline bool and_is_empty(const BBIntrin& P, const BBIntrin& row, BBIntrin& S) {
@@ -76,6 +79,48 @@ double CliqueWeightedBase<Graph_t>::total_weight() const {
     double total = 0;
     for (double x : g->w) total += x;
     return total;
+}
+
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::set_incumbent(double x) {
+    best_weight = wbound::whole(x);
+    this->incumbent_size = com::saturate_to_int(best_weight);
+}
+
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::set_weight_lb(double x) {
+    weight_lb = x;
+    this->lb = com::saturate_to_int(x);
+    res.lb = x;
+}
+
+// max_ub at its default (CLQ_NONE) means no cap: weights may sum past it.
+template <class Graph_t>
+void CliqueWeightedBase<Graph_t>::open_bounds() {
+    const double total = total_weight();
+    weight_ub = this->max_ub == wclique_detail::WHOLE_GRAPH ? total
+                                                            : wbound::whole(std::min<double>(this->max_ub, total));
+    this->ub = com::saturate_to_int(weight_ub);
+    set_weight_lb(this->initial_lb);
+}
+
+template <class Graph_t>
+double CliqueWeightedBase<Graph_t>::tabu_weight_lb(double bound) {
+    const double budget = this->time_limit_heur;
+    if (budget >= 20.0) Logger(0).line << "Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb";
+    AMTSexec amts;
+    amts.n_runs = 10;
+    amts.time_limit = budget;
+    amts.iter_limit = 500;
+    amts.Wmode = 0;
+    amts.target = total_weight();  // stop at the weight of all vertices
+    const double c = wbound::whole(amts.run(*g, true, nullptr));
+    if (c > bound) {
+        res.solutions.clear();
+        res.add_solution(amts.solution);
+        bound = c;
+    }
+    return bound;
 }
 
 template <class Graph_t>
@@ -137,6 +182,24 @@ int CliqueWeightedBase<Graph_t>::order_root(Graph_W<Ugraph<BBIntrin>, double>* r
 }
 
 template <class Graph_t>
+double CliqueWeightedBase<Graph_t>::reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order) {
+    const double n = g.number_of_vertices();
+    const double row = g.number_of_blocks() * 8.0 + sizeof(BBIntrin);
+    const double copy = n * (row + sizeof(double));
+    const double depths = n * (row + sizeof(nodelist_t) + sizeof(int) * n);
+    const double colour_sets = n * row;
+    // path, root list, colour label row and row pointers, fixed stack, the four map vectors, the
+    // two recorded renumberings
+    const double per_vertex = n * (11.0 * sizeof(int) + sizeof(int*));
+    // classes with room for every split, the branching and cover stacks
+    const double bound = (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int)) + n * sizeof(int);
+    // bbroot and the base's two colouring sets, SUPERW's four
+    const double sets = 7.0 * row;
+    if (multi_order) return copy + depths + colour_sets + per_vertex + bound + 3.0 * row + sets + (n + 1);
+    return 2.0 * copy + depths + colour_sets + per_vertex + 2.0 * (bound + 2.0 * row) + sets;
+}
+
+template <class Graph_t>
 double CliqueWeightedBase<Graph_t>::compute_non_heur_lb(double x) {
     std::vector<int> clq;
     double sum = 0;
@@ -177,8 +240,10 @@ int CliqueWeightedBase<Graph_t>::allocation(int size) {
 }
 
 template <class Graph_t>
-void CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
+bool CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
     BBIntrin& root = this->bbroot;
+    const bool limited = this->time_limit < DBL_MAX;
+    unsigned tested = 0;
     for (bool again = true; again;) {
         again = false;
         for (int b = root.nBB - 1; b >= 0 && !again; --b)
@@ -186,6 +251,11 @@ void CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
                 const int bit = bitword::highest(w);
                 w &= ~(BITBOARD(1) << bit);
                 const int v = (b << 6) + bit;
+                // A test costs up to n^2/64 word operations: the clock is read every 16 of them.
+                if (limited && tested++ % 16 == 0 && infoCLQW::elapsed_time(set_up_clock) > this->time_limit) {
+                    all_info_CLQW.time_out = true;
+                    return false;
+                }
                 if (!superw.is_super_weight(root, v)) continue;
                 root &= g->g.row(v);
                 fixed.items[fixed.top++] = v;
@@ -193,6 +263,13 @@ void CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
                 again = true;
             }
     }
+    return true;
+}
+
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::set_up_timed_out(const char* who) {
+    Logger(0).line << "exiting on time out-" << who << "::set_up()";
+    return solved(weight_lb);
 }
 
 template <class Graph_t>
@@ -203,17 +280,18 @@ void CliqueWeightedBase<Graph_t>::store_heaviest_if_none() {
         if (g->weight(v) > g->weight(h)) h = v;
     res.add_solution(std::vector<int>{h});
     res.best = g->weight(h);
-    this->incumbent_size = wclique_detail::truncated(res.best);
+    set_incumbent(res.best);
 }
 
 template <class Graph_t>
 int CliqueWeightedBase<Graph_t>::solved(double value) {
+    solved_at_set_up = true;
     res.best = value;
     store_heaviest_if_none();
-    const int r = wclique_detail::truncated(res.best);
+    const int r = com::saturate_to_int(res.best);
     if (r > 0) return r;
     this->root_nodelist.top = -1;
-    this->incumbent_size = r;
+    set_incumbent(res.best);
     return 0;
 }
 
@@ -252,6 +330,78 @@ bool CliqueWeightedBase<Graph_t>::check_weighted_solution(const char* who) const
     return false;
 }
 
+// The set-up both searches share; each phase may find the instance solved.
+template <class Graph_t>
+int CliqueWeightedBase<Graph_t>::set_up_search(const set_up_text_t& text) {
+    // Refusals.
+    set_up_clock = std::clock();
+    all_info_CLQW.reset_preproc_info();
+    all_info_CLQW.reset_search_info();
+    if (n == 0) {
+        Logger(0).line << "bizarre graph with no vertices! - " << text.who << "::set_up()";
+        if (!text.empty_graph_ends_process) return -1;
+        Logger(0).line << "exiting...";
+        com::exit_process(-1);
+    }
+    if (this->unrolled) {
+        Logger(0).line << text.unrolled;
+        return -1;
+    }
+    this->reset_result(true);
+    search_failed = false;
+    solved_at_set_up = false;
+    if (!this->check_alg()) {
+        if (text.bad_algorithm != nullptr) Logger(0).line << text.bad_algorithm;
+        return -1;
+    }
+    fixed.top = 0;
+
+    // Bounds from the weights alone.
+    open_bounds();
+    if (weight_lb == weight_ub) return solved(weight_lb);
+
+    // The two root orders, then the colouring bounds on them.
+    if (this->sorting_at_root() == -1) return -1;
+    init_bounds();
+
+    // Lower bounds: the greedy clique, then the tabu search.
+    set_weight_lb(wbound::whole(compute_non_heur_lb(weight_lb)));
+    all_info_CLQW.lb_init = weight_lb;
+    if (this->no_amts == 0) {
+        set_weight_lb(tabu_weight_lb(weight_lb));
+        all_info_CLQW.lb_heur = weight_lb;
+    }
+    if (weight_lb == weight_ub) return solved(weight_lb);
+
+    // Storage for n depths.
+    if (allocation(wclique_detail::WHOLE_GRAPH) == -1) {
+        Logger(0).line << "bad allocation-" << text.who << "::set_up(), exiting...";
+        return -1;
+    }
+
+    // Root super-weight analysis: vertices that some heaviest clique holds leave the root set.
+    fixed_weight = 0.0;
+    superw.set_graph(g);
+    fixed.init(n);
+    if (!fix_root_super_weight()) return set_up_timed_out(text.who);
+    if (this->bbroot.is_empty()) {
+        if (text.solved_by_analysis != nullptr) Logger(2).line << text.solved_by_analysis << fixed_weight;
+        res.solutions.clear();
+        res.add_solution(std::vector<int>(fixed.items, fixed.items + fixed.top));
+        return solved(fixed_weight);
+    }
+
+    // Root colouring and branching list. The root set leaves the fixed vertices out, so it is
+    // coloured against the gap they leave; the search's path weight starts at the fixed weight,
+    // so its incumbent is the whole lb.
+    if (!root_branching_list(weight_lb - fixed_weight)) {
+        if (res.lb != 0) return solved(res.lb);
+        this->root_nodelist.top = -1;
+    }
+    set_incumbent(weight_lb);
+    return 0;
+}
+
 // ---- CliqueWeighted
 
 template <class Graph_t>
@@ -275,75 +425,32 @@ int CliqueWeighted<Graph_t>::sorting_at_root() {
 
 template <class Graph_t>
 int CliqueWeighted<Graph_t>::set_up() {
-    using wclique_detail::truncated;
-    all_info_CLQW.reset_preproc_info();
-    all_info_CLQW.reset_search_info();
-    if (n == 0) {
-        Logger(0).line << "bizarre graph with no vertices! - CliqueWeighted::set_up()";
-        Logger(0).line << "exiting...";
-        com::exit_process(-1);
-    }
-    if (this->unrolled) {
-        Logger(0).line << "setup for unrolled currently switched off - CliqueWeighted::set_up()...set up failed";
-        return -1;
-    }
-    this->reset_result(true);
-    this->search_failed = false;
-    if (!check_alg()) return -1;
+    return this->set_up_search({"CliqueWeighted",
+                                "setup for unrolled currently switched off - CliqueWeighted::set_up()...set up failed",
+                                nullptr, nullptr, true});
+}
 
-    this->ub = truncated(std::min(static_cast<double>(this->max_ub), this->total_weight()));
-    this->lb = this->initial_lb;
-    res.lb = this->lb;
-    if (this->lb == this->ub) return this->solved(this->lb);
-
-    if (sorting_at_root() == -1) return -1;
+template <class Graph_t>
+void CliqueWeighted<Graph_t>::init_bounds() {
     ub_work.set_graph(g);
     ub_work.init();
     ub_class.set_graph(&gR);
     ub_class.init();
+}
 
-    this->lb = truncated(this->compute_non_heur_lb(static_cast<double>(this->lb)));
-    res.lb = this->lb;
-    all_info_CLQW.lb_init = this->lb;
-    if (this->no_amts == 0) {
-        this->lb = this->compute_heur_lb(this->lb);
-        res.lb = this->lb;
-        all_info_CLQW.lb_heur = this->lb;
-    }
-    if (this->lb == this->ub) return this->solved(this->lb);
-
-    if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
-        Logger(0).line << "bad allocation-CliqueWeighted::set_up(), exiting...";
-        return -1;
-    }
-    this->fixed_weight = 0.0;
-    this->superw.set_graph(g);
-    this->fixed.init(n);
-    this->fix_root_super_weight();
-
-    if (this->bbroot.is_empty()) {
-        res.solutions.clear();
-        res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
-        this->incumbent_size = truncated(this->fixed_weight);
-        return this->solved(this->fixed_weight);
-    }
-
-    ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, this->lb - this->fixed_weight);
-    if (!ub_work.bb_uncoloured.is_empty()) {
-        BBIntrin& right = ub_class.bb_uncoloured;
-        wclique_detail::map_to_right(ub_work.bb_uncoloured, this->gmap.l2r, right);
-        wclique_detail::split_into_classes(ub_class, right);
-        if (!right.is_empty()) ub_class.filter_overlap_CW();
-        if (!right.is_empty()) {
-            wclique_detail::fill_from_right(right, this->gmap.r2l, this->root_nodelist);
-            this->incumbent_size = truncated(this->lb - this->fixed_weight);
-            return 0;
-        }
-    }
-    if (res.lb != 0) return this->solved(res.lb);
-    this->incumbent_size = truncated(this->lb - this->fixed_weight);
-    this->root_nodelist.top = -1;
-    return 0;
+// The branching set is mapped to right numbers, split over the classes and filtered by the cover
+// tests; what is left is listed heaviest on top.
+template <class Graph_t>
+bool CliqueWeighted<Graph_t>::root_branching_list(double gap) {
+    ub_work.branching_set_CW_SUBST(this->bbroot, this->gmap.l2r, &ub_class, gap);
+    if (ub_work.bb_uncoloured.is_empty()) return false;
+    BBIntrin& right = ub_class.bb_uncoloured;
+    wclique_detail::map_to_right(ub_work.bb_uncoloured, this->gmap.l2r, right);
+    wclique_detail::split_into_classes(ub_class, right);
+    if (!right.is_empty()) ub_class.filter_overlap_CW();
+    if (right.is_empty()) return false;
+    wclique_detail::fill_from_right(right, this->gmap.r2l, this->root_nodelist);
+    return true;
 }
 
 template <class Graph_t>
@@ -353,7 +460,8 @@ double CliqueWeighted<Graph_t>::run(callback_t cb) {
         return 0;
     }
     res.tic(false);
-    switch (this->alg) {
+    switch (this->nothing_to_search() ? wclique_detail::NO_SEARCH : this->alg) {
+        case wclique_detail::NO_SEARCH: break;
         case 82: expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb); break;
         case 83: expand<true>(0, this->fixed_weight, this->bbroot, this->root_nodelist, cb); break;
         case 66: Logger(2).line << "BBMC_WEIGTHED"; break;
@@ -367,7 +475,7 @@ double CliqueWeighted<Graph_t>::run(callback_t cb) {
             return 0;
     }
     const double t = res.toc(false);
-    res.best = this->incumbent_size;
+    res.best = this->best_weight;
     this->store_heaviest_if_none();
     return t;
 }
@@ -409,7 +517,6 @@ bool CliqueWeighted<Graph_t>::child_list(BBIntrin& S, double x, nodelist_t& out,
 template <class Graph_t>
 template <bool superweight>
 int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L, const callback_t& cb) {
-    using wclique_detail::truncated;
     res.inc_number_of_steps(1);
     if (this->time_is_up()) {
         Logger(0).line << "exiting on time out-CliqueWeighted::expand_w_shared_preproc_CW_NO_DYN_SUBST(...)";
@@ -421,14 +528,14 @@ int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L,
     while (L.top >= 0) {
         const int v = L.items[L.top--];
         const double wv = g->weight(v);
-        const double I = this->incumbent_size;
+        const double I = this->best_weight;
         const bool leaf = wclique_detail::and_is_empty(P, g->g.row(v), S);
 
         if (superweight && w <= I && this->superw.is_super_weight_node(P, v)) {
             if (leaf) {
                 if (w + wv > I) {
-                    this->incumbent_size = truncated(w + wv);
-                    res.best = this->incumbent_size;
+                    this->set_incumbent(w + wv);
+                    res.best = this->best_weight;
                     this->path[d] = v;
                     this->store_path(d);
                     report_incumbent(cb);
@@ -442,8 +549,8 @@ int CliqueWeighted<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L,
 
         if (leaf) {
             if (w + wv > I) {
-                this->incumbent_size = truncated(w + wv);
-                res.best = this->incumbent_size;
+                this->set_incumbent(w + wv);
+                res.best = this->best_weight;
                 this->path[d] = v;
                 this->store_path(d);
                 report_incumbent(cb);
@@ -508,7 +615,6 @@ int CliqueWeighted_MO<Graph_t>::init_others() {
     clear_others();
     // Depth d + 1 is flagged by a node of depth d, which may be n - 1.
     depth_flags = new bool[static_cast<std::size_t>(n) + 1]();
-    this->fixed.init(n);
     return 0;
 }
 
@@ -520,83 +626,35 @@ void CliqueWeighted_MO<Graph_t>::clear_others() {
 
 template <class Graph_t>
 int CliqueWeighted_MO<Graph_t>::set_up() {
-    using wclique_detail::truncated;
-    all_info_CLQW.reset_preproc_info();
-    all_info_CLQW.reset_search_info();
-    if (n == 0) {
-        Logger(0).line << "bizarre graph with no vertices! - CliqueWeighted_MO::set_up()";
-        return -1;
-    }
-    if (this->unrolled) {
-        Logger(0).line << "bizarre param.unrolled switch ON - CliqueWeighted_MO::set_up()...set up failed, exiting";
-        return -1;
-    }
-    this->reset_result(true);
-    this->search_failed = false;
-    if (!check_alg()) {
-        Logger(0).line << "bizarre algorithm - CliqueWeighted_MO::set_up(), exiting";
-        return -1;
-    }
-    this->fixed.top = 0;
+    return this->set_up_search(
+        {"CliqueWeighted_MO", "bizarre param.unrolled switch ON - CliqueWeighted_MO::set_up()...set up failed, exiting",
+         "bizarre algorithm - CliqueWeighted_MO::set_up(), exiting", "Solved during superweight analysis: ", false});
+}
 
-    this->ub = truncated(std::min(static_cast<double>(this->max_ub), this->total_weight()));
-    this->lb = this->initial_lb;
-    res.lb = this->lb;
-    if (this->lb == this->ub) return this->solved(this->lb);
-
-    if (sorting_at_root() == -1) return -1;
+template <class Graph_t>
+void CliqueWeighted_MO<Graph_t>::init_bounds() {
     bound.set_graph(g);
     bound.init();
     bound.set_map(&this->gmap);
+}
 
-    this->lb = truncated(this->compute_non_heur_lb(static_cast<double>(this->lb)));
-    res.lb = this->lb;
-    all_info_CLQW.lb_init = this->lb;
-    if (this->no_amts == 0) {
-        this->lb = this->compute_heur_lb(this->lb);
-        res.lb = this->lb;
-        all_info_CLQW.lb_heur = this->lb;
-    }
-    if (this->lb == this->ub) return this->solved(this->lb);
-
-    if (this->allocation(wclique_detail::WHOLE_GRAPH) == -1) {
-        Logger(0).line << "bad allocation-CliqueWeighted_MO::set_up(), exiting...";
-        return -1;
-    }
-    this->fixed_weight = 0.0;
-    this->superw.set_graph(g);
-    this->fix_root_super_weight();
+// Every node below the root runs the super-weight analysis. The list is then sorted by
+// non-decreasing weight, ties by vertex number.
+template <class Graph_t>
+bool CliqueWeighted_MO<Graph_t>::root_branching_list(double gap) {
     for (int d = 1; d <= n; ++d) depth_flags[d] = true;
     depth_flags[0] = false;
-
-    if (this->bbroot.is_empty()) {
-        Logger(2).line << "Solved during superweight analysis: " << this->fixed_weight;
-        res.solutions.clear();
-        res.add_solution(std::vector<int>(this->fixed.items, this->fixed.items + this->fixed.top));
-        this->incumbent_size = truncated(this->fixed_weight);
-        return this->solved(this->fixed_weight);
-    }
-
-    bound.branching_set_CW_SUBST(this->bbroot, this->lb - this->fixed_weight);
-    bool listed = false;
-    if (!bound.bb_branching.is_empty()) {
-        wclique_detail::split_into_classes(bound, bound.bb_branching);
-        if (!bound.bb_branching.is_empty()) bound.filter_overlap_CW();
-        if (!bound.bb_branching.is_empty()) {
-            wclique_detail::fill_from_right(bound.bb_branching, this->gmap.r2l, this->root_nodelist);
-            listed = true;
-        }
-    }
-    if (!listed) {
-        if (res.lb != 0) return this->solved(res.lb);
-        this->root_nodelist.top = -1;
-    }
-    this->incumbent_size = truncated(this->lb - this->fixed_weight);
+    bound.branching_set_CW_SUBST(this->bbroot, gap);
+    if (bound.bb_branching.is_empty()) return false;
+    wclique_detail::split_into_classes(bound, bound.bb_branching);
+    if (!bound.bb_branching.is_empty()) bound.filter_overlap_CW();
+    if (bound.bb_branching.is_empty()) return false;
+    wclique_detail::fill_from_right(bound.bb_branching, this->gmap.r2l, this->root_nodelist);
     int* const items = this->root_nodelist.items;
     const int count = this->root_nodelist.top + 1;
     std::sort(items, items + count);
     std::sort(items, items + count, com::has_smaller_val<double>(g->w));
-    return 0;
+    return true;
 }
 
 template <class Graph_t>
@@ -606,7 +664,8 @@ void CliqueWeighted_MO<Graph_t>::run() {
         return;
     }
     res.tic(false);
-    switch (this->alg) {
+    switch (this->nothing_to_search() ? wclique_detail::NO_SEARCH : this->alg) {
+        case wclique_detail::NO_SEARCH:
         case 80:
         case 81: break;
         case 82: expand<false>(0, this->fixed_weight, this->bbroot, this->root_nodelist); break;
@@ -619,7 +678,7 @@ void CliqueWeighted_MO<Graph_t>::run() {
             return;
     }
     res.toc(false);
-    res.best = this->incumbent_size;
+    res.best = this->best_weight;
     this->store_heaviest_if_none();
 }
 
@@ -638,7 +697,6 @@ void CliqueWeighted_MO<Graph_t>::fill_from_branching(nodelist_t& out) {
 template <class Graph_t>
 template <bool byp>
 int CliqueWeighted_MO<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t& L) {
-    using wclique_detail::truncated;
     res.inc_number_of_steps(1);
     if (this->time_is_up()) {
         Logger(0).line << (byp ? "exiting on time out-CliqueWeighted::expand_w_shared_preproc_CW_BYP(...)"
@@ -668,17 +726,17 @@ int CliqueWeighted_MO<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t&
         }
         if (k > 0) {
             w += f;
-            if (w > this->incumbent_size) {
+            if (w > this->best_weight) {
                 // The branch and the fixed vertices form a clique of weight w: it is stored at
                 // once, so that the incumbent always has its clique even when no extension of
                 // the branch weighs more.
-                this->incumbent_size = truncated(w);
-                res.best = this->incumbent_size;
+                this->set_incumbent(w);
+                res.best = this->best_weight;
                 this->store_path(d - 1);
             }
             depth_flags[d + 1] = true;
             if (P.is_empty()) goto done;
-            bound.branching_set_CW_SUBST(P, this->incumbent_size - w);
+            bound.branching_set_CW_SUBST(P, this->best_weight - w);
             if (bound.bb_branching.is_empty()) goto done;
             fill_from_branching(L);
             shortcut = false;
@@ -690,11 +748,11 @@ int CliqueWeighted_MO<Graph_t>::expand(int d, double w, BBIntrin& P, nodelist_t&
         while (L.top >= 0) {
             const int v = L.items[L.top--];
             const double wv = g->weight(v);
-            const double I = this->incumbent_size;
+            const double I = this->best_weight;
             if (wclique_detail::and_is_empty(P, g->g.row(v), S)) {
                 if (w + wv > I) {
-                    this->incumbent_size = truncated(w + wv);
-                    res.best = this->incumbent_size;
+                    this->set_incumbent(w + wv);
+                    res.best = this->best_weight;
                     this->path[d] = v;
                     this->store_path(d);
                 }

@@ -62,22 +62,17 @@ double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     return copy + CliqueXRD<GraphT, 320>::set_up_bytes(graph, order);
 }
 
-/// Bytes of address space a weighted search of the graph reserves beyond the graph: the
-/// renumbered copy handed to the search, the renumbering's scratch copy and the weight-ordered
-/// copy with its scratch; per depth level (the weighted searches allocate n) a candidate set and a
-/// node list with room for n vertices; one row of colour labels; n colour classes; the two
-/// colouring bounds' classes (room for 2n + 2 each). The RLF ordering (code 2) adds what the RLF
+/// Bytes of address space a weighted search of the graph reserves beyond the graph: the copy
+/// handed to the search, what its set-up reserves (CliqueWeightedBase::reserved_bytes, for
+/// CliqueWeighted, the larger of the two searches) and, with the RLF ordering (code 2), what that
 /// ordering reserves.
 template <typename GraphT>
 double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
     const auto& ug = graph.graph();
     const double n = ug.number_of_vertices();
     const double row = ug.number_of_blocks() * 8.0 + sizeof(BBIntrin);
-    const double vertex = row + sizeof(double);
-    const double levels = n * (row + 4.0 * n) + 4.0 * n;
-    const double classes = 2.0 * (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int));
     const double rlf = order == clqo::RLF ? CliqueFO<Ugraph<BBIntrin>>::rlf_bytes(ug) : 0.0;
-    return 4.0 * n * vertex + levels + n * row + classes + rlf;
+    return n * (row + sizeof(double)) + CliqueWeightedBase<GraphT>::reserved_bytes(ug, false) + rlf;
 }
 
 /// Allocations succeed far beyond the memory there is, and the kernel would then kill the process

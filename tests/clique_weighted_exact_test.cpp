@@ -1,0 +1,147 @@
+// Exactness of every maximum-weight search, with and without the tabu search at set-up, against an
+// independent reference: seeded small graphs whose weights range from unit and equal weights
+// (where the weighted colouring's comparisons meet ties at every step) to 0..1000.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clique/drive_weighted.h"
+#include "clique/qfunc.h"
+#include "support.h"
+
+namespace {
+
+using GW = Graph_W<Ugraph<BBIntrin>, double>;
+
+struct Variant {
+    const char* name;
+    bool multi_order;
+    int alg;
+};
+const Variant VARIANTS[] = {{"CliqueWeighted 82", false, 82},
+                            {"CliqueWeighted 83", false, 83},
+                            {"CliqueWeighted_MO 82", true, 82},
+                            {"CliqueWeighted_MO 84", true, 84}};
+const clqo::init_order_t ORDERS[] = {clqo::NONE, clqo::MIN_WIDTH, clqo::RLF, clqo::AUTO};
+
+CLQParam params_for(int alg, bool amts, clqo::init_order_t order) {
+    CLQParam p;
+    p.initial_lb = 1;
+    p.alg = alg;
+    p.no_amts = amts ? 0 : 1;
+    p.init_order = order;
+    p.applied_order = clqo::NONE;
+    p.time_limit = DBL_MAX;
+    p.time_limit_heur = 0.002;
+    return p;
+}
+
+/// Weights drawn uniformly from lo..hi.
+GW weighted_random(int n, double density, int lo, int hi, unsigned seed) {
+    std::mt19937 gen(seed);
+    const Ugraph<BBIntrin> g = random_graph(n, density, gen);
+    std::uniform_int_distribution<int> weight(lo, hi);
+    std::vector<double> w;
+    for (int v = 0; v < n; ++v) w.push_back(weight(gen));
+    return vertex_weighted(g, w);
+}
+
+double weight_of(const GW& g, const std::vector<int>& clique) {
+    double total = 0;
+    for (int v : clique) total += g.weight(v);
+    return total;
+}
+
+/// Every variant, ordering and tabu setting on g gives expected with a clique of that weight, and
+/// the callback (CliqueWeighted) never hears of a clique lighter than one it already heard of.
+void expect_every_search_exact(const GW& g, double expected, unsigned seed) {
+    for (const Variant& v : VARIANTS)
+        for (clqo::init_order_t order : ORDERS)
+            for (bool amts : {false, true}) {
+                SCOPED_TRACE(std::string(v.name) + " order " + std::to_string(order) + " tabu " + std::to_string(amts));
+                GW searched(g);
+                double heaviest_heard = 0;
+                bool fell = false;
+                const auto cb = [&](const std::vector<int>& c) {
+                    const double w = weight_of(g, c);
+                    fell = fell || w < heaviest_heard;
+                    heaviest_heard = std::max(heaviest_heard, w);
+                    return true;
+                };
+                std::srand(seed);
+                LogThreshold quiet;
+                const search_run_t run = drive_weighted_search(searched, params_for(v.alg, amts, order), v.multi_order,
+                                                               cb);
+                ASSERT_EQ(run.status, search_run_t::OK);
+                EXPECT_EQ(run.weight, expected);
+                EXPECT_TRUE(qfunc::is_clique(g, run.clique));
+                EXPECT_EQ(weight_of(g, run.clique), expected);
+                EXPECT_FALSE(fell);
+                EXPECT_LE(heaviest_heard, expected);
+            }
+}
+
+// The smallest graph on which the tabu search's clique used to give way to a lighter one: {1,4,5}
+// (0-based) weighs 43, the search stopped at 41.
+TEST(CliqueWeightedExact, TabuLowerBoundKeepsTheHeaviestClique) {
+    const GW g = vertex_weighted(
+        graph_of(7, {{0, 5}, {0, 6}, {1, 3}, {1, 4}, {2, 3}, {3, 4}, {3, 6}, {4, 5}, {4, 6}, {5, 6}}),
+        {13, 19, 15, 7, 17, 12, 12});
+    ASSERT_EQ(reference_max_weight(g), 43);
+    expect_every_search_exact(g, 43, 1);
+}
+
+TEST(CliqueWeightedExact, SeededGraphsOverWeightRangesMatchTheReference) {
+    struct Range {
+        const char* what;
+        int lo, hi;
+    };
+    const Range ranges[] = {{"unit", 1, 1}, {"equal 7", 7, 7}, {"0..1", 0, 1}, {"1..3", 1, 3}, {"0..1000", 0, 1000}};
+    for (const Range& r : ranges)
+        for (unsigned seed = 1; seed <= 24; ++seed) {
+            const int n = 5 + static_cast<int>(seed * 7 % 26);
+            const double density = 0.25 + 0.05 * (seed % 14);
+            const GW g = weighted_random(n, density, r.lo, r.hi, seed);
+            SCOPED_TRACE(std::string(r.what) + " seed " + std::to_string(seed) + " n " + std::to_string(n));
+            expect_every_search_exact(g, reference_max_weight(g), seed);
+        }
+}
+
+// Unit and small weights, where the bound's comparisons meet ties at almost every step: a dense
+// graph of the size and density of the classic benchmark C125.9, and graphs on which a bound or a
+// set-up split that is off by one weight unit gives a clique one unit too light.
+TEST(CliqueWeightedExact, SmallWeightGraphsMatchTheReference) {
+    struct Case {
+        int n;
+        double density;
+        int lo, hi;
+        unsigned seed;
+    };
+    const Case cases[] = {{125, 0.9, 1, 1, 91}, {12, 0.6, 1, 1, 92},  {60, 0.85, 1, 3, 93},   {90, 0.8, 2, 2, 94},
+                          {23, 0.35, 1, 1, 1},  {32, 0.6, 1, 1, 34},  {18, 0.6, 1, 1, 6},     {14, 0.8, 1, 3, 38},
+                          {17, 0.65, 1, 3, 49}, {49, 0.45, 1, 1, 3},  {17, 0.6, 1, 3, 193},   {20, 0.5, 1, 3, 224},
+                          {9, 0.55, 1, 3, 517}, {53, 0.2, 1, 2, 465}, {121, 0.75, 1, 3, 821}, {125, 0.65, 1, 5, 849}};
+    for (const Case& c : cases) {
+        const GW g = weighted_random(c.n, c.density, c.lo, c.hi, c.seed);
+        const double expected = reference_max_weight(g);
+        if (c.lo == 1 && c.hi == 1) {
+            ASSERT_EQ(expected, reference_omega(g.g));
+        }
+        for (const Variant& v : VARIANTS) {
+            SCOPED_TRACE(std::string(v.name) + " n " + std::to_string(c.n) + " seed " + std::to_string(c.seed));
+            GW searched(g);
+            LogThreshold quiet;
+            const search_run_t run = drive_weighted_search(searched, params_for(v.alg, false, clqo::NONE),
+                                                           v.multi_order, {});
+            ASSERT_EQ(run.status, search_run_t::OK);
+            EXPECT_EQ(run.weight, expected);
+            EXPECT_EQ(weight_of(g, run.clique), expected);
+        }
+    }
+}
+
+}  // namespace
