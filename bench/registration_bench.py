@@ -2,8 +2,10 @@
 "Registering real scans" as python/examples/register_scans.py runs it.
 
 Each pair is read from PLY, reduced with a voxel grid ordered by voxel index and registered
---runs times (a new solver each time, logging off). Runs in one process may differ: the tabu
-search draws from the C library's generator, which is never seeded. The first table holds, per
+--runs times (a new solver each time, logging off). The tabu search draws from the C library's
+generator, which the module never seeds: run k seeds it with k first, so that each run repeats
+from one invocation to the next whatever the runs before it drew, and run 1 draws what a fresh
+process draws (what register_scans.py prints). The first table holds, per
 pair: the points kept, the resolution the library reads from them (in voxels), the candidates,
 the size of the maximum clique, the number of runs, and the median and range (lowest-highest)
 over the runs of the rotation and translation errors of compute()'s result, of those of the
@@ -18,6 +20,7 @@ Usage: .venv/bin/python bench/registration_bench.py [DATA_DIR] [--runs N] [--res
 DATA_DIR defaults to ../shared/data/scans next to this repository, whatever the working folder.
 """
 import argparse
+import ctypes
 import os
 import pathlib
 import re
@@ -32,6 +35,14 @@ sys.path.insert(0, str(_REPOSITORY / "python" / "examples"))
 import register_scans  # noqa: E402
 
 DEFAULT_RUNS = 5
+
+_LIBC = ctypes.CDLL(None)
+
+
+def seed_tabu_search(run):
+    """Seeds the C library's generator, which the module's tabu search draws from, for run 1, 2, ...
+    (1 is the generator's own start)."""
+    _LIBC.srand(ctypes.c_uint(run))
 
 # (name, source, target, ground truth, voxel size in metres)
 PAIRS = [
@@ -126,7 +137,8 @@ def bench_pair(data, pair, runs, recipe):
     measured = {key: [] for key in ("candidates", "clique", "rotation", "translation", "own rotation",
                                     "own translation", "time")}
     timeouts = 0
-    for _ in range(runs):
+    for run in range(1, runs + 1):
+        seed_tabu_search(run)
         solver, result, seconds, timed_out = register_scans.register(source, target, voxel, **recipe)
         estimated = result.getTransformation().astype(np.float64)
         maximum = solver.getRegistrationResults()[-1]
@@ -140,7 +152,10 @@ def bench_pair(data, pair, runs, recipe):
         measured["time"].append(seconds)
         timeouts += timed_out
 
-    staged = [staged_run(source, target, voxel, recipe) for _ in range(runs)]
+    staged = []
+    for run in range(1, runs + 1):
+        seed_tabu_search(run)
+        staged.append(staged_run(source, target, voxel, recipe))
     stages = {stage: statistics.median(s[stage] for s, _, _ in staged) for stage in staged[0][0]}
     return {
         "pair": name,
