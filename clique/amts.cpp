@@ -308,6 +308,16 @@ int mnts::verify() {
     return n;
 }
 
+AMTSexec set_up_amts(double budget) {
+    if (budget >= 20.0) Logger(0).line << "Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb";
+    AMTSexec amts;
+    amts.n_runs = 10;
+    amts.time_limit = budget;
+    amts.iter_limit = 500;
+    amts.Wmode = 0;
+    return amts;
+}
+
 double tabu(int /*iter_limit*/, mnts& m, int& status) {
     status = mnts::STATUS_OWN_END;
     if (!m.built()) return 0;

@@ -147,6 +147,10 @@ struct AMTSexec {
     double run(const Graph_t& g, bool store, double* time_of_best);
 };
 
+/// The tabu search the searches' set-ups run for their lower bound: up to ten runs sharing budget
+/// processor seconds; a budget of 20 s or more is warned of first.
+AMTSexec set_up_amts(double budget);
+
 template <class Graph_t>
 double AMTSexec::run(const Graph_t& g, bool store, double* time_of_best) {
     solution.clear();

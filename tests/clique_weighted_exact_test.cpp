@@ -12,49 +12,16 @@
 #include "clique/drive_weighted.h"
 #include "clique/qfunc.h"
 #include "support.h"
+#include "weighted_support.h"
 
 namespace {
 
-using GW = Graph_W<Ugraph<BBIntrin>, double>;
+using namespace weighted_support;
 
-struct Variant {
-    const char* name;
-    bool multi_order;
-    int alg;
-};
-const Variant VARIANTS[] = {{"CliqueWeighted 82", false, 82},
-                            {"CliqueWeighted 83", false, 83},
-                            {"CliqueWeighted_MO 82", true, 82},
-                            {"CliqueWeighted_MO 84", true, 84}};
+/// A short tabu search: these graphs are small.
+constexpr double HEUR = 0.002;
+
 const clqo::init_order_t ORDERS[] = {clqo::NONE, clqo::MIN_WIDTH, clqo::RLF, clqo::AUTO};
-
-CLQParam params_for(int alg, bool amts, clqo::init_order_t order) {
-    CLQParam p;
-    p.initial_lb = 1;
-    p.alg = alg;
-    p.no_amts = amts ? 0 : 1;
-    p.init_order = order;
-    p.applied_order = clqo::NONE;
-    p.time_limit = DBL_MAX;
-    p.time_limit_heur = 0.002;
-    return p;
-}
-
-/// Weights drawn uniformly from lo..hi.
-GW weighted_random(int n, double density, int lo, int hi, unsigned seed) {
-    std::mt19937 gen(seed);
-    const Ugraph<BBIntrin> g = random_graph(n, density, gen);
-    std::uniform_int_distribution<int> weight(lo, hi);
-    std::vector<double> w;
-    for (int v = 0; v < n; ++v) w.push_back(weight(gen));
-    return vertex_weighted(g, w);
-}
-
-double weight_of(const GW& g, const std::vector<int>& clique) {
-    double total = 0;
-    for (int v : clique) total += g.weight(v);
-    return total;
-}
 
 /// Every variant, ordering and tabu setting on g gives expected with a clique of that weight, and
 /// the callback (CliqueWeighted) never hears of a clique lighter than one it already heard of.
@@ -74,8 +41,8 @@ void expect_every_search_exact(const GW& g, double expected, unsigned seed) {
                 };
                 std::srand(seed);
                 LogThreshold quiet;
-                const search_run_t run = drive_weighted_search(searched, params_for(v.alg, amts, order), v.multi_order,
-                                                               cb);
+                const search_run_t run = drive_weighted_search(searched, params_for(v.alg, amts, order, HEUR),
+                                                               v.multi_order, cb);
                 ASSERT_EQ(run.status, search_run_t::OK);
                 EXPECT_EQ(run.weight, expected);
                 EXPECT_TRUE(qfunc::is_clique(g, run.clique));
@@ -105,7 +72,7 @@ TEST(CliqueWeightedExact, SeededGraphsOverWeightRangesMatchTheReference) {
         for (unsigned seed = 1; seed <= 24; ++seed) {
             const int n = 5 + static_cast<int>(seed * 7 % 26);
             const double density = 0.25 + 0.05 * (seed % 14);
-            const GW g = weighted_random(n, density, r.lo, r.hi, seed);
+            const GW g = weighted_random(n, density, seed, r.lo, r.hi);
             SCOPED_TRACE(std::string(r.what) + " seed " + std::to_string(seed) + " n " + std::to_string(n));
             expect_every_search_exact(g, reference_max_weight(g), seed);
         }
@@ -126,7 +93,7 @@ TEST(CliqueWeightedExact, SmallWeightGraphsMatchTheReference) {
                           {17, 0.65, 1, 3, 49}, {49, 0.45, 1, 1, 3},  {17, 0.6, 1, 3, 193},   {20, 0.5, 1, 3, 224},
                           {9, 0.55, 1, 3, 517}, {53, 0.2, 1, 2, 465}, {121, 0.75, 1, 3, 821}, {125, 0.65, 1, 5, 849}};
     for (const Case& c : cases) {
-        const GW g = weighted_random(c.n, c.density, c.lo, c.hi, c.seed);
+        const GW g = weighted_random(c.n, c.density, c.seed, c.lo, c.hi);
         const double expected = reference_max_weight(g);
         if (c.lo == 1 && c.hi == 1) {
             ASSERT_EQ(expected, reference_omega(g.g));
@@ -135,7 +102,7 @@ TEST(CliqueWeightedExact, SmallWeightGraphsMatchTheReference) {
             SCOPED_TRACE(std::string(v.name) + " n " + std::to_string(c.n) + " seed " + std::to_string(c.seed));
             GW searched(g);
             LogThreshold quiet;
-            const search_run_t run = drive_weighted_search(searched, params_for(v.alg, false, clqo::NONE),
+            const search_run_t run = drive_weighted_search(searched, params_for(v.alg, false, clqo::NONE, HEUR),
                                                            v.multi_order, {});
             ASSERT_EQ(run.status, search_run_t::OK);
             EXPECT_EQ(run.weight, expected);

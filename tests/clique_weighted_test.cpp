@@ -15,49 +15,11 @@
 #include "clique/info.h"
 #include "clique/qfunc.h"
 #include "support.h"
+#include "weighted_support.h"
 
 namespace {
 
-using GW = Graph_W<Ugraph<BBIntrin>, double>;
-
-/// The search record as the weighted adapter fills it, for algorithm number alg.
-CLQParam params_for(int alg, bool amts = false, clqo::init_order_t order = clqo::NONE) {
-    CLQParam p;
-    p.initial_lb = 1;
-    p.alg = alg;
-    p.no_amts = amts ? 0 : 1;
-    p.init_order = order;
-    p.applied_order = clqo::NONE;
-    p.time_limit = DBL_MAX;
-    p.time_limit_heur = 0.05;
-    return p;
-}
-
-/// Integer weights 0..1000 drawn from gen.
-GW weighted_random(int n, double density, unsigned seed) {
-    std::mt19937 gen(seed);
-    const Ugraph<BBIntrin> g = random_graph(n, density, gen);
-    std::uniform_int_distribution<int> weight(0, 1000);
-    std::vector<double> w;
-    for (int v = 0; v < n; ++v) w.push_back(weight(gen));
-    return vertex_weighted(g, w);
-}
-
-double weight_of(const GW& g, const std::vector<int>& clique) {
-    double total = 0;
-    for (int v : clique) total += g.weight(v);
-    return total;
-}
-
-struct Variant {
-    const char* name;
-    bool multi_order;
-    int alg;
-};
-const Variant VARIANTS[] = {{"CliqueWeighted 82", false, 82},
-                            {"CliqueWeighted 83", false, 83},
-                            {"CliqueWeighted_MO 82", true, 82},
-                            {"CliqueWeighted_MO 84", true, 84}};
+using namespace weighted_support;
 
 /// Runs the variant on a copy of g and checks its clique against g and the reference weight.
 void expect_exact(const GW& g, const Variant& v, const CLQParam& p, double expected) {
@@ -166,8 +128,7 @@ TEST(CliqueWeighted, WeightsBeyondTheIntRangeAreExact) {
     std::vector<double> w;
     for (int v = 0; v < 40; ++v) w.push_back(static_cast<double>(heavy(gen)));
     const GW graphs[] = {vertex_weighted(graph_of(2, {{0, 1}}), {1.6e9, 1.7e9}),
-                         vertex_weighted(graph_of(3, {{0, 1}}), {1.6e9, 1.7e9, 3e9}),
-                         vertex_weighted(random, w)};
+                         vertex_weighted(graph_of(3, {{0, 1}}), {1.6e9, 1.7e9, 3e9}), vertex_weighted(random, w)};
     for (const GW& g : graphs) {
         const double expected = reference_max_weight(g);
         for (const Variant& v : VARIANTS)

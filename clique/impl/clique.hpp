@@ -101,12 +101,12 @@ double Clique<Graph_t>::allocation_bytes(int n, int depth, int mask) {
     const double v = std::max(n, 0);
     const double d = std::max(depth, 0);
     const double row = sizeof(BBIntrin) + 8.0 * (n > 0 ? (n - 1) / 64 + 1 : 0);
-    double bytes = v * sizeof(int);                                                   // path
-    if (mask & 1) bytes += (d + 1) * row;                                             // bbs, bbroot
+    double bytes = v * sizeof(int);                                                       // path
+    if (mask & 1) bytes += (d + 1) * row;                                                 // bbs, bbroot
     if (mask & 2) bytes += d * (sizeof(nodelist_t) + v * sizeof(int)) + v * sizeof(int);  // and the root list
-    if (mask & 4) bytes += d * sizeof(int*) + v * sizeof(int);                       // labels of depth 0
-    if (mask & 16) bytes += std::min(2.0 * (d + 1), v) * row;                         // colour classes
-    if (mask & 8) bytes += 2.0 * row;                                                 // uncoloured, class
+    if (mask & 4) bytes += d * sizeof(int*) + v * sizeof(int);                            // labels of depth 0
+    if (mask & 16) bytes += std::min(2.0 * (d + 1), v) * row;                             // colour classes
+    if (mask & 8) bytes += 2.0 * row;                                                     // uncoloured, class
     return bytes;
 }
 
@@ -395,14 +395,7 @@ int Clique<Graph_t>::compute_non_heur_lb(BBIntrin& bb, int& bound) {
 
 template <class Graph_t>
 int Clique<Graph_t>::compute_heur_lb(int& bound) {
-    const double budget = time_limit_heur;
-    if (budget >= 20.0) Logger(0).line << "Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb";
-
-    AMTSexec amts;
-    amts.n_runs = 10;
-    amts.time_limit = budget;
-    amts.iter_limit = 500;
-    amts.Wmode = 0;
+    AMTSexec amts = set_up_amts(time_limit_heur);
     // Unweighted: stop at a clique of every vertex. Weighted: at the weight of all vertices.
     std::vector<double> weights;
     if (amts_detail::vertex_weights(*g, weights)) {

@@ -106,13 +106,7 @@ void CliqueWeightedBase<Graph_t>::open_bounds() {
 
 template <class Graph_t>
 double CliqueWeightedBase<Graph_t>::tabu_weight_lb(double bound) {
-    const double budget = this->time_limit_heur;
-    if (budget >= 20.0) Logger(0).line << "Warning...AMTS time out value exceeds 20s- Clique<Graph_t>::compute_heur_lb";
-    AMTSexec amts;
-    amts.n_runs = 10;
-    amts.time_limit = budget;
-    amts.iter_limit = 500;
-    amts.Wmode = 0;
+    AMTSexec amts = set_up_amts(this->time_limit_heur);
     amts.target = total_weight();  // stop at the weight of all vertices
     const double c = wbound::whole(amts.run(*g, true, nullptr));
     if (c > bound) {
