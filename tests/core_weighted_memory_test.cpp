@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "clique/clique_weighted.h"
 #include "core/impl/Solver.hpp"
 #include "tests/support.h"
+#include "tests/weighted_support.h"
 
 namespace {
 
@@ -33,11 +33,7 @@ double held_after_set_up(const GW& g) {
 
 TEST(WeightedSearchMemory, TheFigureCoversWhatTheSetUpAllocates) {
     // Sparse, so that the largest degree is far below the vertex count.
-    std::mt19937 gen(5);
-    const Ugraph<BBIntrin> base = random_graph(1500, 0.02, gen);
-    std::vector<double> w;
-    for (int v = 0; v < 1500; ++v) w.push_back(static_cast<double>(gen() % 1001));
-    const GW g = vertex_weighted(base, w);
+    const GW g = weighted_support::weighted_random(1500, 0.02, 5);
     const double copy = 1500.0 * (g.g.number_of_blocks() * 8.0 + sizeof(BBIntrin) + sizeof(double));
 
     const double held = held_after_set_up<CliqueWeighted<GW>>(g);

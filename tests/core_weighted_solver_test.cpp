@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,6 +21,7 @@
 #include "core/impl/Solver.hpp"
 #include "graph/common.h"
 #include "tests/support.h"
+#include "tests/weighted_support.h"
 
 namespace {
 
@@ -168,11 +168,7 @@ TEST(WeightedCliqueSolver, GuardsBeforeTheSearch) {
 }
 
 TEST(WeightedCliqueSolver, TimeLimitGivesStatusOneWithTheBestCliqueSoFar) {
-    std::mt19937 gen(7);
-    const Ugraph<BBIntrin> base = random_graph(220, 0.9, gen);
-    std::vector<double> w;
-    for (int v = 0; v < 220; ++v) w.push_back(static_cast<double>(gen() % 1001));
-    const GW g = vertex_weighted(base, w);
+    const GW g = weighted_support::weighted_random(220, 0.9, 7);
     for (int algorithm = 1; algorithm <= 4; ++algorithm) {
         SCOPED_TRACE(algorithm);
         WeightedCliqueSolver<GW> solver;
