@@ -239,8 +239,8 @@ void solve_weighted(const std::string& file, const Options& o) {
     for (int v : run.clique) weight += original.weight(v);
     const char* status = status_of(run, original);
     if (status == std::string("ok") && weight != run.weight) status = "wrong-weight";
-    std::cout << "WRESULT\t" << file << '\t' << n << '\t' << info.M << '\t' << run.weight << '\t' << run.clique.size()
-              << '\t' << run.steps << '\t' << run.seconds << '\t' << status << std::endl;
+    std::cout << "WRESULT\t" << file << '\t' << n << '\t' << info.M << '\t' << bench_text::number_text(run.weight)
+              << '\t' << run.clique.size() << '\t' << run.steps << '\t' << run.seconds << '\t' << status << std::endl;
 }
 
 }  // namespace
