@@ -1,30 +1,7 @@
 // Runs the maximum-clique search on DIMACS graphs through the same routine as the unweighted
-// solver adapter, and prints one tab-separated result line per graph.
-//
-// usage: clique_bench [--weighted] [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...
-//   --weighted      maximum-weight search as the weighted solver runs it; vertex v (1-based) weighs
-//                   (v mod 200) + 1 unless the file gives "n v w" lines (then unlisted vertices
-//                   weigh 1). Its lines are WRESULT<TAB>file<TAB>n<TAB>m<TAB>weight<TAB>size<TAB>
-//                   steps<TAB>seconds<TAB>status (status also not-a-clique or wrong-weight when
-//                   the clique does not weigh what the search says)
-//   --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); 6 and >= 1000 as
-//                   given; default 2. With --weighted the weighted solver's 1-4 (82 and 83 on
-//                   CliqueWeighted, 82 and 84 on CliqueWeighted_MO); default 2
-//   --order K       the solver's ordering numbers: 0 none, 1 minimum width, 2 RLF, 3 automatic,
-//                   4 maximum degree; default 0
-//   --amts A        1 runs the tabu search at set-up, 0 does not; default 0
-//   --time-limit S  processor seconds for the search; default none
-//   --heur-limit S  processor seconds for the tabu search; default the solver's (1)
-// The search's own console lines go to standard output as usual. Each graph adds two lines
-//   RESULT<TAB>file<TAB>n<TAB>m<TAB>omega<TAB>steps<TAB>seconds<TAB>status
-//   SETUP<TAB>file<TAB>setup<TAB>ordering<TAB>tabu<TAB>applied<TAB>lb<TAB>classes<TAB>stopped<TAB>rlf<TAB>peak-MB
-// (grep '^RESULT' or '^SETUP'), where seconds are processor seconds of the search and status is
-// one of ok, timeout, failed, not-a-clique; setup, ordering and tabu are processor seconds of the
-// whole set-up and of its root ordering and tabu search, applied the order code applied (4 degree,
-// 2 RLF, 3 none), lb the lower bound the search started from, classes and stopped the RLF
-// ordering's class count and the classes whose search hit the per-class limit, rlf its processor
-// seconds (all 0 without RLF), peak-MB the process's peak resident memory so far. Unreadable input ends the program
-// with status 2.
+// solver adapter (with --weighted, the maximum-weight search through the weighted adapter's
+// routine), and prints one tab-separated result line per graph. Options, output lines and exit
+// status: USAGE below, which --help prints.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -55,18 +32,50 @@
 
 namespace {
 
+const char* const SYNOPSIS =
+    "usage: clique_bench [--weighted] [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...\n";
+
 const char* const USAGE =
-    "usage: clique_bench [--weighted] [--alg N] [--order K] [--amts A] [--time-limit S] [--heur-limit S] FILE...\n"
-    "  prints RESULT<TAB>file<TAB>n<TAB>m<TAB>omega<TAB>steps<TAB>seconds<TAB>status per file\n"
-    "  (status: ok, timeout, failed, not-a-clique; seconds: processor time of the search)\n"
-    "  and SETUP<TAB>file<TAB>setup<TAB>ordering<TAB>tabu<TAB>applied<TAB>lb<TAB>classes<TAB>stopped<TAB>rlf<TAB>"
-    "peak-MB\n"
-    "  with --weighted: WRESULT<TAB>file<TAB>n<TAB>m<TAB>weight<TAB>size<TAB>steps<TAB>seconds<TAB>status\n";
+    "Runs the unweighted solver's maximum-clique search, or with --weighted the weighted solver's\n"
+    "maximum-weight search, on each DIMACS graph FILE and prints tab-separated result lines.\n"
+    "\n"
+    "  --weighted      vertex v (1-based) weighs (v mod 200) + 1 unless the file gives 'n V W' lines,\n"
+    "                  W a decimal number such as 5, -3 or 1.5e3 (then unlisted vertices weigh 1)\n"
+    "  --alg N         1, 2, 3 as the solver's algorithm numbers (1000, 1007, 1008); 6 and 1000 to\n"
+    "                  1010 as given: 1009 runs no search and 1010 seeks a clique of a target size\n"
+    "                  that the bench cannot set, so both report failed; default 2. With --weighted\n"
+    "                  the weighted solver's 1 to 4 (82 and 83 on CliqueWeighted, 82 and 84 on\n"
+    "                  CliqueWeighted_MO); default 2\n"
+    "  --order K       the solver's ordering numbers: 0 none, 1 minimum width, 2 RLF, 3 automatic,\n"
+    "                  4 maximum degree (0 to 3 with --weighted); default 1. At 0 MANN_a27 and\n"
+    "                  san400_0.9_1 are still searching after 30 s; at 1 they take under 0.1 s\n"
+    "  --amts A        1 runs the tabu search at set-up, 0 does not; default 0\n"
+    "  --time-limit S  processor seconds for the search; default none (the search runs to its end)\n"
+    "  --heur-limit S  processor seconds for the tabu search; default the solver's (1)\n"
+    "\n"
+    "The search's own console lines go to standard output too; the lines to read are (grep '^RESULT',\n"
+    "'^SETUP', '^WRESULT'):\n"
+    "  RESULT<TAB>file<TAB>n<TAB>m<TAB>omega<TAB>steps<TAB>seconds<TAB>status\n"
+    "  SETUP<TAB>file<TAB>setup<TAB>ordering<TAB>tabu<TAB>applied<TAB>lb<TAB>classes<TAB>stopped<TAB>rlf<TAB>peak-MB\n"
+    "or, with --weighted, instead of both:\n"
+    "  WRESULT<TAB>file<TAB>n<TAB>m<TAB>weight<TAB>size<TAB>steps<TAB>seconds<TAB>status\n"
+    "seconds: processor seconds of the search. status: ok, timeout, failed, not-a-clique (the answer\n"
+    "is no clique of the graph as read) or, with --weighted, wrong-weight (the clique does not weigh\n"
+    "what the search says). weight: with every digit, the shortest text that reads back exactly.\n"
+    "SETUP: setup, ordering and tabu are processor seconds of the whole set-up and of its root ordering\n"
+    "and tabu search; applied the ordering the set-up applied, as an --order number (0 none, 1 minimum\n"
+    "width, 2 RLF, 4 maximum degree; 3 applies 1 or 2, and 2 and 3 apply 1 below density 0.01); lb the\n"
+    "lower bound the search started from; classes and stopped the RLF ordering's class count and the\n"
+    "classes whose search hit the per-class limit, rlf its processor seconds (all 0 without RLF);\n"
+    "peak-MB the process's peak resident memory so far.\n"
+    "\n"
+    "Exit status: 0 when every file was searched, whatever the status of its search; 2 on a bad\n"
+    "option or an unreadable file, which ends the run.\n";
 
 struct Options {
     bool weighted = false;
     int alg = 2;
-    int order = 0;
+    int order = 1;
     int amts = 0;
     double time_limit = std::numeric_limits<double>::infinity();
     double heur_limit = vardok::CliqueParameters().time_limit_heur;
@@ -74,7 +83,7 @@ struct Options {
 };
 
 [[noreturn]] void fail(const std::string& what) {
-    std::cerr << "clique_bench: " << what << "\n" << USAGE;
+    std::cerr << "clique_bench: " << what << "\n" << SYNOPSIS << "(clique_bench --help lists the options and output)\n";
     std::exit(2);
 }
 
@@ -106,7 +115,7 @@ Options parse_options(int argc, char** argv) {
             if (t.empty() || *end != '\0' || !(value >= 0)) fail("bad time limit: '" + t + "'");
             (a == "--time-limit" ? o.time_limit : o.heur_limit) = value;
         } else if (a == "-h" || a == "--help") {
-            std::cout << USAGE;
+            std::cout << SYNOPSIS << USAGE;
             std::exit(0);
         } else if (a.size() > 1 && a[0] == '-') {
             fail("unknown or incomplete option '" + a + "'");
@@ -119,8 +128,8 @@ Options parse_options(int argc, char** argv) {
         if (o.alg < 1 || o.alg > 4) fail("weighted algorithm must be 1 to 4");
         if (o.order < 0 || o.order > 3) fail("weighted ordering must be 0 to 3");
     } else {
-        if (o.alg < 1 || (o.alg > 3 && o.alg != 6 && o.alg < 1000))
-            fail("algorithm must be 1, 2, 3, 6 or a number >= 1000");
+        if (o.alg < 1 || (o.alg > 3 && o.alg != 6 && o.alg < 1000) || o.alg > 1010)
+            fail("algorithm must be 1, 2, 3, 6 or 1000 to 1010");
         if (o.order < 0 || o.order > 4) fail("ordering must be 0 to 4");
     }
     if (o.amts < 0 || o.amts > 1) fail("tabu switch must be 0 or 1");
@@ -158,6 +167,17 @@ public:
         return r;
     }
 };
+
+/// The --order number of the ordering the set-up applied (its code in applied): both degree
+/// orders write one code, and the maximum-degree one is applied only when asked for.
+int applied_order_number(int applied, int requested) {
+    switch (applied) {
+        case clqo::MIN_WIDTH: return 1;
+        case clqo::RLF: return 2;
+        case clqo::DEG_APPLIED: return requested == 4 ? 4 : 1;
+        default: return 0;
+    }
+}
 
 double peak_megabytes() {
     rusage usage{};
@@ -203,8 +223,9 @@ void solve(const std::string& file, const Options& o) {
     std::cout << "RESULT\t" << file << '\t' << original.number_of_vertices() << '\t' << all_info.M << '\t'
               << run.clique.size() << '\t' << run.steps << '\t' << run.seconds << '\t' << status << '\n'
               << "SETUP\t" << file << '\t' << all_info.time_preproc << '\t' << probe.ordering << '\t' << probe.tabu
-              << '\t' << probe.applied << '\t' << (o.amts == 1 ? all_info.lb_heur : all_info.lb_init) << '\t'
-              << rlf.classes << '\t' << rlf.stopped << '\t' << rlf.seconds << '\t' << peak_megabytes() << std::endl;
+              << '\t' << applied_order_number(probe.applied, o.order) << '\t'
+              << (o.amts == 1 ? all_info.lb_heur : all_info.lb_init) << '\t' << rlf.classes << '\t' << rlf.stopped
+              << '\t' << rlf.seconds << '\t' << peak_megabytes() << std::endl;
 }
 
 /// The weighted solver's search on the graph of file, through the routine the adapter uses.

@@ -1,0 +1,57 @@
+"""clique_bench, the C++ benchmark of the clique searches, built next to the module: its default
+ordering, its SETUP line's ordering number and the weights it reads and prints."""
+import subprocess
+
+import pytest
+
+
+@pytest.fixture(scope="module")
+def clique_bench(module_file):
+    program = module_file.parents[1] / "bench" / "clique_bench"
+    if not program.is_file():
+        pytest.skip(f"clique_bench is not built in {program.parent}")
+
+    def run(*args):
+        return subprocess.run([str(program), *map(str, args)], capture_output=True, text=True, timeout=60)
+
+    return run
+
+
+def result_lines(stdout, tag):
+    return [line.split("\t") for line in stdout.splitlines() if line.startswith(tag + "\t")]
+
+
+# A 4-cycle with one chord: two triangles, 1-2-3 and 1-3-4.
+DIAMOND = "p edge 4 5\ne 1 2\ne 2 3\ne 3 4\ne 4 1\ne 1 3\n"
+
+
+@pytest.mark.parametrize("args, applied", [
+    ((), "1"),                   # the default ordering is the minimum-width one
+    (("--order", "0"), "0"),
+    (("--order", "4"), "4"),     # a degree order, told apart from --order 1
+])
+def test_setup_line_names_the_ordering_in_order_numbers(clique_bench, tmp_path, args, applied):
+    graph = tmp_path / "diamond.clq"
+    graph.write_text(DIAMOND)
+    run = clique_bench(*args, graph)
+    assert run.returncode == 0, run.stderr
+    [result] = result_lines(run.stdout, "RESULT")
+    assert result[4] == "3" and result[-1] == "ok"
+    [setup] = result_lines(run.stdout, "SETUP")
+    assert setup[5] == applied
+
+
+def test_weighted_weights_are_read_whole_and_printed_with_every_digit(clique_bench, tmp_path):
+    # 2^52 + 1 twice: the edge weighs 2^53 + 2, which six significant digits cannot tell from 2^53.
+    graph = tmp_path / "heavy.clq"
+    graph.write_text("p edge 3 1\ne 1 2\nn 1 4503599627370497\nn 2 4503599627370497\nn 3 5\n")
+    run = clique_bench("--weighted", graph)
+    assert run.returncode == 0, run.stderr
+    [result] = result_lines(run.stdout, "WRESULT")
+    assert result[4:6] == ["9007199254740994", "2"] and result[-1] == "ok"
+
+    graph.write_text("p edge 3 1\ne 1 2\nn 1 0x10\n")
+    run = clique_bench("--weighted", graph)
+    assert run.returncode == 2
+    assert run.stderr.splitlines()[0] == (f"clique_bench: {graph}:3: bad weight '0x10': "
+                                          "expected 'n V W' with W a decimal number")
