@@ -43,9 +43,8 @@ inline bool parse_decimal(const std::string& text, double& value) {
     }
     if (i != text.size()) return false;
     // strtod, not from_chars: from_chars takes no "+" and reports underflow as out of range.
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
     value = v;
     return true;
 }

@@ -58,10 +58,15 @@ TEST(BenchDimacsText, PartReadableWeightsAreRefusedWithTheirLine) {
 
 TEST(BenchDimacsText, PartReadableCountsAndVertexNumbersAreRefusedWithTheirLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {with_line_3("n 2"), "g.clq:3: expected 'n V W'"},     {with_line_3("n 1.5 7"), "g.clq:3: expected 'n V W'"},
-        {with_line_3("n 2x 7"), "g.clq:3: expected 'n V W'"},  {with_line_3("e 1 2x"), "g.clq:3: expected 'e U V'"},
-        {with_line_3("e 1.9 2"), "g.clq:3: expected 'e U V'"}, {with_line_3("e 0x1 2"), "g.clq:3: expected 'e U V'"},
-        {"p edge 2x 1\n", "g.clq:1: expected 'p edge N M'"},   {"p edge 2 1.0\n", "g.clq:1: expected 'p edge N M'"},
+        {with_line_3("n 2"), "g.clq:3: expected 'n V W'"},
+        {with_line_3("n 1.5 7"), "g.clq:3: expected 'n V W'"},
+        {with_line_3("n 2x 7"), "g.clq:3: expected 'n V W'"},
+        {with_line_3("e 1 2x"), "g.clq:3: expected 'e U V'"},
+        {with_line_3("e 1.9 2"), "g.clq:3: expected 'e U V'"},
+        {with_line_3("e 0x1 2"), "g.clq:3: expected 'e U V'"},
+        {with_line_3("e 1 99999999999999999999"), "g.clq:3: expected 'e U V'"},  // beyond a long
+        {"p edge 2x 1\n", "g.clq:1: expected 'p edge N M'"},
+        {"p edge 2 1.0\n", "g.clq:1: expected 'p edge N M'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
