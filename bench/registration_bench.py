@@ -202,7 +202,7 @@ def print_tables(rows):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n", 1)[0])   # the first sentence, whole
     parser.add_argument("data", nargs="?", default=str(_REPOSITORY / ".." / "shared" / "data" / "scans"),
                         help="folder with bunny/ and redkitchen/ (default ../shared/data/scans next to the repository)")
     parser.add_argument("--runs", type=int, default=DEFAULT_RUNS,

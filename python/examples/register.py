@@ -4,7 +4,8 @@ The source is a bumpy height field sampled on a grid; the target is the same sur
 random rotation and translation, cropped to three quarters and disturbed by Gaussian noise. Both
 come from one seeded generator, so a run is repeatable. The script prints the estimated
 transformation, its fitness and RMSE, its error against the true motion and the time taken, and
-exits with status 0 when the errors are within tolerance, 1 otherwise.
+exits with status 0 when the errors are within tolerance, 1 otherwise, and 2 on a bad argument
+or a failed registration, told on standard error.
 
 Run it with the CPython 3.12 of the project's environment, from any folder:
     .venv/bin/python python/examples/register.py [--seed N] [--verbose]
@@ -13,6 +14,7 @@ repository that holds this script.
 """
 import argparse
 import contextlib
+import functools
 import math
 import os
 import pathlib
@@ -92,17 +94,35 @@ def native_stdout_silenced(silenced=True):
         os.close(saved)
 
 
+def errors_as_one_line(program):
+    """Decorates a script's main(): a ValueError or RuntimeError it raises becomes one line,
+    "program: message", on standard error, and main() returns 2."""
+    def decorate(main):
+        @functools.wraps(main)
+        def run(*args, **kwargs):
+            try:
+                return main(*args, **kwargs)
+            except (ValueError, RuntimeError) as error:
+                print(f"{program}: {error}", file=sys.stderr)
+                return 2
+        return run
+    return decorate
+
+
 def rotation_error_deg(estimated, truth):
     cosine = (np.trace(estimated[:3, :3].T @ truth[:3, :3]) - 1.0) / 2.0
     return math.degrees(math.acos(min(1.0, max(-1.0, cosine))))
 
 
+@errors_as_one_line("register")
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--seed", type=int, default=2, help="seed of the scene (default 2)")
+    parser.add_argument("--seed", type=int, default=2, help="seed of the scene, 0 or more (default 2)")
     parser.add_argument("--verbose", action="store_true",
                         help="keep the pipeline's log lines and the search's progress lines")
     args = parser.parse_args()
+    if args.seed < 0:
+        raise ValueError(f"--seed must be 0 or more, got {args.seed}")
 
     source, target, truth = make_scene(args.seed)
 

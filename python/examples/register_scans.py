@@ -7,11 +7,14 @@ README's "Registering real scans"). The script prints the estimated transformati
 SOURCE points onto TARGET points), its fitness, inlier RMSE and the time of compute(); given a
 4 x 4 ground truth (16 numbers, row-major), also the rotation and translation errors.
 
+Coordinates are taken as metres, as in the README's scans: the translation errors are printed in
+metres, and the voxel size is given in them.
+
 Run it with the CPython 3.12 of the project's environment, from any folder:
     .venv/bin/python python/examples/register_scans.py SOURCE.ply TARGET.ply [--voxel V] [--truth FILE]
+                                                       [--time-limit S] [--verbose]
 The module is looked up in the folder named by VARDOK_PYBIND_DIR, else in build/python of the
-repository that holds this script. Exit status: 0 on a registration, 1 when the search timed out
-(the best clique found is still printed), 2 on a file or registration error.
+repository that holds this script.
 """
 import argparse
 import math
@@ -29,7 +32,7 @@ import vardok_pybind  # noqa: E402
 
 # The generated-scene example's helpers for quiet runs.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from register import native_stdout_silenced, quiet_logging  # noqa: E402
+from register import errors_as_one_line, native_stdout_silenced, quiet_logging  # noqa: E402
 
 # The recipe, in multiples of the voxel size v.
 RESOLUTION_VOXELS = 3.0     # preset resolution = normal radius; about 3 voxels gives good normals
@@ -39,6 +42,9 @@ ORDERING = 1                # degeneracy order: far faster than the candidates' 
 AMTS = 1                    # a tabu search first: it finds the maximum clique in milliseconds here, so
 HEUR_LIMIT = 0.02           # the exact search only confirms it and one clique is evaluated, not each larger one
 TIME_LIMIT_MESSAGE = "Clique solver did not find an optimal solution."
+EXIT_STATUS = ("exit status: 0 on a registration, 1 when the clique search timed out (the best clique found is "
+               "still printed), 2 on a bad argument, a file error or a failed registration, told on standard "
+               "error")
 
 _PLY_TYPES = {
     "char": "i1", "int8": "i1", "uchar": "u1", "uint8": "u1",
@@ -256,31 +262,27 @@ def default_voxel(points):
     return float(np.linalg.norm(finite.max(axis=0) - finite.min(axis=0))) / 100.0
 
 
+@errors_as_one_line("register_scans")
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0], epilog=EXIT_STATUS)
     parser.add_argument("source", help="PLY file of the cloud to move")
     parser.add_argument("target", help="PLY file of the fixed cloud")
     parser.add_argument("--voxel", type=float,
-                        help="voxel size in the clouds' units (default: a hundredth of the source's "
-                             "bounding-box diagonal)")
+                        help="voxel size in metres (default: a hundredth of the source's bounding-box diagonal)")
     parser.add_argument("--truth", help="file with the true 4 x 4 transformation (source onto target), row-major")
     parser.add_argument("--time-limit", type=float, help="processor seconds for the clique search (default 10)")
     parser.add_argument("--verbose", action="store_true",
                         help="keep the pipeline's log lines and the search's progress lines")
     args = parser.parse_args(argv)
 
-    try:
-        source_points = read_ply(args.source)
-        target_points = read_ply(args.target)
-        truth = read_transformation(args.truth) if args.truth else None
-        voxel = args.voxel if args.voxel is not None else default_voxel(source_points)
-        source = voxel_grid(source_points, voxel)
-        target = voxel_grid(target_points, voxel)
-        solver, result, elapsed, timed_out = register(source, target, voxel, verbose=args.verbose,
-                                                      time_limit=args.time_limit)
-    except (ValueError, RuntimeError) as error:
-        print(f"register_scans: {error}", file=sys.stderr)
-        return 2
+    source_points = read_ply(args.source)
+    target_points = read_ply(args.target)
+    truth = read_transformation(args.truth) if args.truth else None
+    voxel = args.voxel if args.voxel is not None else default_voxel(source_points)
+    source = voxel_grid(source_points, voxel)
+    target = voxel_grid(target_points, voxel)
+    solver, result, elapsed, timed_out = register(source, target, voxel, verbose=args.verbose,
+                                                  time_limit=args.time_limit)
 
     estimated = result.getTransformation().astype(np.float64)
     # compute() returns the evaluated clique with the highest fitness; the maximum clique, evaluated
@@ -298,10 +300,10 @@ def main(argv=None):
     print(f"inlier RMSE: {result.getInlierRmse():.6f}")
     if truth is not None:
         print(f"rotation error: {rotation_error_deg(estimated, truth):.4f} deg")
-        print(f"translation error: {translation_error(estimated, truth):.6f}")
+        print(f"translation error: {translation_error(estimated, truth):.6f} m")
         own = maximum.getTransformation().astype(np.float64)
         print(f"own pose of the {largest}: rotation error {rotation_error_deg(own, truth):.4f} deg, "
-              f"translation error {translation_error(own, truth):.6f}")
+              f"translation error {translation_error(own, truth):.6f} m")
     print(f"time: {elapsed:.3f} s")
     if timed_out:
         print("register_scans: the clique search timed out; the result is the best clique found so far",

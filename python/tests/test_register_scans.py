@@ -210,8 +210,9 @@ def test_registers_scene_from_ply_files(module_file, scene_files):
     for label in ("fitness", "inlier RMSE", "time"):
         assert label in values
     assert float(values["rotation error"].removesuffix(" deg")) < 2.0
-    assert float(values["translation error"]) < SPACING
-    assert "own pose of the maximum clique" in values
+    assert values["translation error"].endswith(" m")
+    assert float(values["translation error"].removesuffix(" m")) < SPACING
+    assert values["own pose of the maximum clique"].endswith(" m")
 
 
 def test_time_out_keeps_the_best_clique_found(module_file, scene_files):

@@ -40,3 +40,9 @@ def test_table_rows_summarise_all_runs(bench):
     assert staged[2] == "| bunny | 0.011 | 0.103 | 0.012 | 0.021 | 0.000 | 1 (every run) |"
     for table in (results, staged):
         assert len({line.count("|") for line in table}) == 1, table
+
+
+def test_help_describes_the_bench_in_a_whole_sentence(run_python):
+    run = run_python([str(BENCH), "--help"], timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert "as python/examples/register_scans.py runs it." in " ".join(run.stdout.split())
