@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test, in this order: the Release tree's C++ tests (ctest), the Python tests (pytest)
-# against the Release module, then the C++ tests again in an AddressSanitizer/UndefinedBehaviorSanitizer
-# tree. Each tree is built just before its tests.
+# Runs every test, in this order: the C++ layout check (clang-format 14 of the venv), the Release
+# tree's C++ tests (ctest), the Python tests (pytest) against the Release module, then the C++ tests
+# again in an AddressSanitizer/UndefinedBehaviorSanitizer tree. Each tree is built just before its
+# tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x .venv/bin/python ] || { echo "test: run scripts/setup.sh first" >&2; exit 1; }
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Another clang-format version lays some files out differently, so only the pinned one judges.
+[ -x .venv/bin/clang-format ] || { echo "test: .venv/bin/clang-format missing, run scripts/setup.sh" >&2; exit 1; }
+git ls-files -z '*.cpp' '*.h' '*.hpp' | xargs -0 .venv/bin/clang-format --dry-run -Werror
 
 scripts/build.sh build Release
 ctest --test-dir build --output-on-failure -j "$jobs"
