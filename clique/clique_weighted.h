@@ -4,7 +4,9 @@
 // (left) and a weight order (right), fix super-weight vertices, and bound each node by the
 // weighted colouring of clique/weighted_bounds.h. Weights are whole numbers; the bounds and the
 // best weight are carried as doubles (best_weight, weight_lb, weight_ub), since their sums may
-// pass the range of an int, and lb, ub and incumbent_size hold them saturated to int.
+// pass the range of an int, and lb, ub and incumbent_size hold them saturated to int. A vertex of
+// negative weight never makes a clique heavier: it is left out of the root set, and it is the
+// answer only when every vertex weighs less than 0 (then the heaviest one alone).
 #ifndef VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
 #define VARDOK_CLIQUE_CLIQUE_WEIGHTED_H
 
@@ -28,8 +30,9 @@ public:
 
     CliqueWeightedBase(Graph_t& gr, const CLQParam& param) : Clique<Graph_t>(gr, param) {}
 
-    /// Greedy clique from the lowest vertex, or the heaviest vertex when that weighs more; stored
-    /// as the only solution when it beats x. Returns the larger of x and its weight.
+    /// Greedy clique from the lowest vertex of non-negative weight, or the heaviest vertex when
+    /// that weighs more; stored as the only solution when it beats x. Returns the larger of x and
+    /// its weight.
     virtual double compute_non_heur_lb(double x);
     /// size CLQ_NONE stands for the vertex count; 0, or -1 when an allocation failed.
     virtual int allocation(int size);
@@ -55,9 +58,11 @@ public:
     long set_up_clock = 0;    ///< clock() at the start of set-up
     /// Set when a run met a number it has no search for: the run has no answer.
     bool search_failed = false;
-    /// Set when the set-up found the answer, even one of weight 0 that its return value 0 cannot
-    /// tell from "ready to run": the caller then runs no search.
-    bool solved_at_set_up = false;
+    /// How the last set-up ended: a search to run, an answer found (even one of weight 0 or less,
+    /// which set-up's return value 0 cannot tell from "ready to run"), or the time limit met
+    /// with the set-up's clique as the answer. The caller runs a search only when READY.
+    enum class set_up_outcome_t { READY, SOLVED, TIMED_OUT };
+    set_up_outcome_t set_up_outcome = set_up_outcome_t::READY;
 
     using Clique<Graph_t>::g;
     using Clique<Graph_t>::n;
@@ -73,14 +78,14 @@ protected:
     int renumber_search_graph(const std::vector<int>& new_index);
     /// Root super-weight analysis on bbroot: fixes vertices onto `fixed` until a whole scan fixes
     /// none. It costs up to n^3/64 word operations before the search's clock starts, so it reads
-    /// the time limit from the start of set-up: false, with time_out set, when that expired.
+    /// the time limit from the start of set-up: false when that expired.
     bool fix_root_super_weight();
     /// The end of a set-up stopped by the time limit: `who`'s time-out line, and the set-up's
     /// clique as the answer.
     int set_up_timed_out(const char* who);
     /// When the set-up or the search ends without a stored clique, the bound never rose above
-    /// initial_lb; with whole non-negative weights the heaviest vertex is then a maximum-weight
-    /// clique, and it becomes the answer. best is set to its weight.
+    /// initial_lb; the heaviest vertex is then a maximum-weight clique, and it becomes the
+    /// answer. best is set to its weight.
     void store_heaviest_if_none();
     /// The lines a set-up words differently in the two searches, and how it meets an empty graph.
     struct set_up_text_t {
@@ -98,14 +103,18 @@ protected:
     /// Colours bbroot with the gap and fills root_nodelist with the vertices to branch on; false
     /// when none is left.
     virtual bool root_branching_list(double gap) = 0;
-    /// Set-up found the optimum `value`: returned as set-up's positive result, or, for a weight 0
-    /// answer that 0 ("ready to run") would misread, a run that searches nothing; solved_at_set_up
-    /// says so either way.
+    /// Set-up found the optimum `value`: returned as set-up's positive result, or, for an answer
+    /// of weight 0 or less that 0 ("ready to run") would misread, a run that searches nothing;
+    /// set_up_outcome says SOLVED either way (how, the timed-out set-up sets it first).
     int solved(double value);
+    /// Refuses weights the search cannot add exactly: a weight that is not finite, or positive
+    /// weights summing past 2^53; false after a level-0 line naming the vertex or the limit.
+    bool weights_fit(const char* who) const;
     /// Whether run has no search to do: the set-up solved the instance or allocated nothing.
-    bool nothing_to_search() const { return solved_at_set_up || this->bbs == nullptr; }
+    bool nothing_to_search() const { return set_up_outcome != set_up_outcome_t::READY || this->bbs == nullptr; }
     /// The solution path[0..depth] followed by the fixed vertices; the only stored solution.
     void store_path(int depth);
+    /// Sum of the non-negative weights: the weight of every vertex a heaviest clique may hold.
     double total_weight() const;
     bool time_is_up();
     /// best_weight = x taken whole; incumbent_size follows it.
@@ -114,8 +123,8 @@ protected:
     void set_weight_lb(double x);
     /// The first bounds of a set-up: weight_ub from the total weight, weight_lb from initial_lb.
     void open_bounds();
-    /// The tabu search's clique when heavier than bound: stored as the only solution; returns the
-    /// larger weight.
+    /// The tabu search's clique, less any vertex of negative weight, when heavier than bound:
+    /// stored as the only solution; returns the larger weight.
     double tabu_weight_lb(double bound);
 };
 

@@ -36,8 +36,12 @@ search_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename Cl
     const int status = search.set_up();
     info.read_timer(infoCLQW::PREPROC);
     if (status == -1) return out;
+    using outcome_t = typename CliqueWeightedBase<Graph_t>::set_up_outcome_t;
+    bool timed_out = search.set_up_outcome == outcome_t::TIMED_OUT;
+    // The run record says so too, for the verbose report and the statistics line.
+    if (timed_out) info.time_out = true;
 
-    if (status == 0 && !search.solved_at_set_up) {
+    if (search.set_up_outcome == outcome_t::READY) {
         info.start_timer(infoCLQW::SEARCH);
         info.start_timer(infoCLQW::INCUMBENT);
         if constexpr (std::is_same<Search, CliqueWeighted<Graph_t>>::value)
@@ -51,6 +55,7 @@ search_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename Cl
             return out;
         }
         out.seconds = info.read_timer(infoCLQW::SEARCH);
+        timed_out = info.time_out;
     }
 
     Result result;
@@ -63,7 +68,7 @@ search_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename Cl
     out.steps = result.steps;
     out.weight = result.best;
     out.clique = search.decode.decode_list(result.solutions[0]);
-    out.status = info.time_out ? search_run_t::TIME_OUT : search_run_t::OK;
+    out.status = timed_out ? search_run_t::TIME_OUT : search_run_t::OK;
     return out;
 }
 

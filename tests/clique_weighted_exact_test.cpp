@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ void expect_every_search_exact(const GW& g, double expected, unsigned seed) {
             for (bool amts : {false, true}) {
                 SCOPED_TRACE(std::string(v.name) + " order " + std::to_string(order) + " tabu " + std::to_string(amts));
                 GW searched(g);
-                double heaviest_heard = 0;
+                double heaviest_heard = -std::numeric_limits<double>::infinity();
                 bool fell = false;
                 const auto cb = [&](const std::vector<int>& c) {
                     const double w = weight_of(g, c);
@@ -109,6 +110,70 @@ TEST(CliqueWeightedExact, SmallWeightGraphsMatchTheReference) {
             EXPECT_EQ(weight_of(g, run.clique), expected);
         }
     }
+}
+
+// The reference weighs every clique, not only maximal ones, and an all-negative graph's heaviest
+// vertex; its recursion (past 16 vertices) and its subset check are both tried.
+TEST(CliqueWeightedExact, ReferenceHandlesNegativeWeights) {
+    std::vector<double> one_positive(20, -1.0), all_negative;
+    one_positive[7] = 5;
+    for (int v = 0; v < 20; ++v) all_negative.push_back(-3.0 - v);
+    all_negative[11] = -2;
+    // K20: every vertex with another is lighter than it alone.
+    EXPECT_EQ(reference_max_weight(vertex_weighted(complete_graph(20), one_positive)), 5);
+    EXPECT_EQ(reference_max_weight(vertex_weighted(complete_graph(20), all_negative)), -2);
+    EXPECT_EQ(reference_max_weight(vertex_weighted(graph_of(3, {{0, 1}, {0, 2}, {1, 2}}), {5, 5, -100})), 10);
+    EXPECT_EQ(reference_max_weight(vertex_weighted(graph_of(2, {{0, 1}}), {-5, -3})), -3);
+}
+
+// A vertex of negative weight never makes a clique heavier: it belongs to the answer only when
+// every vertex weighs less than 0, and then the heaviest one alone is the answer.
+TEST(CliqueWeightedExact, NegativeAndZeroWeightsMatchTheReference) {
+    struct Case {
+        const char* what;
+        Ugraph<BBIntrin> g;
+        std::vector<double> w;
+        double expected;
+    };
+    const auto triangle = [] { return graph_of(3, {{0, 1}, {0, 2}, {1, 2}}); };
+    const Case cases[] = {
+        // 5 + 5; all three weigh -90.
+        {"triangle 5 5 -100", triangle(), {5, 5, -100}, 10},
+        // Opposed descriptors: 1000 + 1000; all three weigh 1000.
+        {"triangle -1000 1000 1000", triangle(), {-1000, 1000, 1000}, 2000},
+        // 2 + 2; all three weigh 1, the search's starting bound.
+        {"triangle 2 2 -3", triangle(), {2, 2, -3}, 4},
+        // The single vertex -3; the pair weighs -8.
+        {"edge -5 -3", graph_of(2, {{0, 1}}), {-5, -3}, -3},
+        {"one vertex -4", graph_of(1, {}), {-4}, -4},
+        // 0 alone beats 0 - 5.
+        {"edge 0 -5", graph_of(2, {{0, 1}}), {0, -5}, 0},
+        // A centre joined to every leaf: fixed at the root were it not negative; leaf 4 alone.
+        {"star centre -10", graph_of(4, {{0, 1}, {0, 2}, {0, 3}}), {-10, 3, 4, 2}, 4},
+        // Path 0-1-2-3: {2, 3} weighs 7, each edge with the -6 in it weighs less.
+        {"path with -6 inside", graph_of(4, {{0, 1}, {1, 2}, {2, 3}}), {1, -6, 3, 4}, 7},
+        {"all negative, K4", graph_of(4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}), {-7, -2, -9, -2}, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GW g = vertex_weighted(c.g, c.w);
+        ASSERT_EQ(reference_max_weight(g), c.expected);
+        expect_every_search_exact(g, c.expected, 1);
+    }
+
+    // Seeded graphs past the reference's subset check, with weights of both signs, and at most 0.
+    struct Range {
+        const char* what;
+        int lo, hi;
+    };
+    const Range ranges[] = {{"-1000..1000", -1000, 1000}, {"-3..3", -3, 3}, {"-5..0", -5, 0}, {"-9..-1", -9, -1}};
+    for (const Range& r : ranges)
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            const int n = 10 + static_cast<int>(seed * 11 % 30);
+            const GW g = weighted_random(n, 0.3 + 0.1 * seed, seed, r.lo, r.hi);
+            SCOPED_TRACE(std::string(r.what) + " seed " + std::to_string(seed) + " n " + std::to_string(n));
+            expect_every_search_exact(g, reference_max_weight(g), seed);
+        }
 }
 
 }  // namespace

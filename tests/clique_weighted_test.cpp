@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <ctime>
+#include <limits>
 #include <new>
 #include <random>
 #include <string>
@@ -114,7 +117,7 @@ TEST(CliqueWeighted, WeightZeroGraphSolvedAtSetUpRunsNoSearch) {
     LogThreshold quiet;
     CliqueWeighted_MO<GW> search(g, p);
     ASSERT_EQ(search.set_up(), 0);
-    EXPECT_TRUE(search.solved_at_set_up);
+    EXPECT_EQ(search.set_up_outcome, CliqueWeightedBase<GW>::set_up_outcome_t::SOLVED);
     search.run();
     EXPECT_EQ(search.res.best, 0);
     EXPECT_TRUE(search.tear_down(true));
@@ -148,6 +151,65 @@ TEST(CliqueWeighted, CompleteGraphIsSolvedAtSetUpWithEveryVertex) {
     ASSERT_EQ(search.res.solutions.size(), 1u);
     EXPECT_EQ(search.res.solutions[0].size(), 5u);
     EXPECT_TRUE(search.tear_down(true));
+}
+
+// The greedy clique steps over a vertex of negative weight: from vertex 0 (-100) it would end at
+// -90 and give way to the heaviest vertex (5); without it, {1, 2} weighs 10.
+TEST(CliqueWeighted, GreedyLowerBoundLeavesOutNegativeWeights) {
+    GW g = vertex_weighted(complete_graph(3), {-100, 5, 5});
+    CliqueWeighted<GW> search(g, params_for(82));
+    EXPECT_EQ(search.compute_non_heur_lb(1), 10);
+    ASSERT_EQ(search.res.solutions.size(), 1u);
+    EXPECT_EQ(search.res.solutions[0], (std::vector<int>{1, 2}));
+}
+
+// Weights a double cannot add exactly are refused at set-up: positive weights summing past 2^53,
+// and weights that are not finite. Negative weights count for nothing in the sum.
+TEST(CliqueWeighted, WeightsTheSearchCannotHoldExactlyAreRefused) {
+    constexpr double LIMIT = 9007199254740992.0;  // 2^53
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> w;
+        const char* line;  ///< part of the refusal line; null: accepted
+    };
+    const Case cases[] = {
+        // 9007199254740993 is held as 2^53: the pair sums to 2^54.
+        {"2^53 + 1 and 2^53", {9007199254740993.0, LIMIT, 0}, "sum to 18014398509481984, more than"},
+        {"three of 1e308", {1e308, 1e308, 1e308}, "sum to 3e+308, more than"},
+        // A double sum would round back to 2^53.
+        {"2^53 - 1 and 2", {LIMIT - 1, 2, 0}, "sum to 9007199254740993, more than"},
+        {"NaN", {1, std::nan(""), 2}, "-vertex 1 weighs nan: weights must be finite"},
+        {"+inf", {inf, 1, 2}, "-vertex 0 weighs inf: weights must be finite"},
+        {"-inf", {1, 2, -inf}, "-vertex 2 weighs -inf: weights must be finite"},
+        {"sum exactly 2^53", {LIMIT - 3, 3, 0}, nullptr},
+        {"-1e308 beside 2^53", {LIMIT, 0, -1e308}, nullptr},
+    };
+    for (const Case& c : cases)
+        for (const Variant& v : VARIANTS) {
+            SCOPED_TRACE(std::string(c.what) + " " + v.name);
+            GW g = vertex_weighted(complete_graph(3), c.w);
+            LogCapture log(0);
+            const search_run_t run = drive_weighted_search(g, params_for(v.alg), v.multi_order, {});
+            if (c.line == nullptr) {
+                // The heaviest clique: every vertex of non-negative weight.
+                ASSERT_EQ(run.status, search_run_t::OK) << log.text();
+                EXPECT_EQ(run.weight, LIMIT);
+                continue;
+            }
+            EXPECT_EQ(run.status, search_run_t::FAILED);
+            const std::string who = v.multi_order ? "CliqueWeighted_MO::set_up()-" : "CliqueWeighted::set_up()-";
+            const std::vector<std::string> lines = log.lines();
+            ASSERT_EQ(lines.size(), 1u) << log.text();
+            const std::string& line = lines[0];
+            EXPECT_EQ(line.find(who), 0u) << line;
+            EXPECT_NE(line.find(c.line), std::string::npos) << line;
+            if (c.line[0] != '-') {
+                EXPECT_NE(line.find(" 2^53 = 9007199254740992, the largest sum a double holds exactly; set up failed"),
+                          std::string::npos)
+                    << line;
+            }
+        }
 }
 
 // A vertex joined to every other one is fixed by the root analysis; with a star it empties the
@@ -337,12 +399,22 @@ TEST(CliqueWeighted, TimeLimitStopsTheRootAnalysis) {
         LogCapture log(0);
         const search_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
         ASSERT_EQ(run.status, search_run_t::TIME_OUT);
+        EXPECT_TRUE(all_info_CLQW.time_out);  // the run record says so for the report
         EXPECT_TRUE(log.has(lines[v.multi_order ? 1 : 0])) << log.text();
         EXPECT_EQ(run.steps, 0);
         EXPECT_TRUE(qfunc::is_clique(g, run.clique));
         EXPECT_GT(run.weight, 0);
         EXPECT_EQ(weight_of(g, run.clique), run.weight);
     }
+    // The set-up itself says how it ended: timed out, with its clique stored.
+    GW searched(g);
+    CLQParam p = params_for(82);
+    p.time_limit = 0.0;
+    LogThreshold quiet;
+    CliqueWeighted<GW> search(searched, p);
+    EXPECT_GT(search.set_up(), 0);
+    EXPECT_EQ(search.set_up_outcome, CliqueWeightedBase<GW>::set_up_outcome_t::TIMED_OUT);
+    EXPECT_TRUE(search.tear_down(true));
 }
 
 TEST(CliqueWeighted, TearDownRejectsAWrongSolution) {
@@ -363,6 +435,29 @@ TEST(CliqueWeighted, TearDownRejectsAWrongSolution) {
     EXPECT_TRUE(log.has("CliqueWeighted::tear_down()-bizarre clique"));
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(search.tear_down(false));
+}
+
+// The set-up reads its time limit from its own start, not from the process's: a solve that
+// starts after the process has spent more processor time than the limit (in the pipeline,
+// normals and features run first) still searches.
+TEST(CliqueWeighted, SetUpTimeLimitCountsFromTheSetUp) {
+    constexpr double LIMIT = 0.3;  // processor seconds
+    const GW g = weighted_random(60, 0.6, 75);
+    const double expected = reference_max_weight(g);
+    volatile double spent = 0;
+    while (std::clock() < static_cast<std::clock_t>((LIMIT + 0.1) * CLOCKS_PER_SEC)) spent = spent + 1;
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.name);
+        GW searched(g);
+        CLQParam p = params_for(v.alg);
+        p.time_limit = LIMIT;
+        LogCapture log(0);
+        const search_run_t run = drive_weighted_search(searched, p, v.multi_order, {});
+        ASSERT_EQ(run.status, search_run_t::OK) << log.text();
+        EXPECT_GT(run.steps, 0u);
+        EXPECT_EQ(run.weight, expected);
+        EXPECT_EQ(weight_of(g, run.clique), expected);
+    }
 }
 
 }  // namespace

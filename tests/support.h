@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -223,11 +224,13 @@ int reference_omega(const G& g) {
     return ReferenceClique(g).omega();
 }
 
-/// Weight of a heaviest clique of a vertex-weighted graph of at most 256 vertices with
-/// non-negative weights, read through is_edge and weight only: a plain recursion over std::bitset
-/// rows, each node bounded by a greedy colouring of its candidates (classes from the lowest
-/// vertex; a clique takes at most one vertex of a class, so the classes' heaviest weights add up
-/// to a bound). On graphs of at most 16 vertices it checks every vertex subset instead.
+/// Weight of a heaviest clique of a vertex-weighted graph of at most 256 vertices with any finite
+/// weights, read through is_edge and weight only: a plain recursion over std::bitset rows that
+/// weighs every clique it builds, not only maximal ones (a vertex of negative weight makes a
+/// clique lighter), each node bounded by a greedy colouring of its candidates (classes from the
+/// lowest vertex; a clique takes at most one vertex of a class, so the classes' heaviest weights,
+/// or 0 when that is negative, add up to a bound). On graphs of at most 16 vertices it checks
+/// every non-empty vertex subset instead. A graph without vertices weighs 0.
 class ReferenceWeightedClique {
 public:
     static constexpr int CAPACITY = 256;
@@ -246,7 +249,8 @@ public:
 
     double max_weight() {
         const std::size_t n = adj.size();
-        best = 0;
+        if (n == 0) return 0;
+        best = -std::numeric_limits<double>::infinity();
         if (n <= 16) {
             for (unsigned mask = 1; mask < (1u << n); ++mask) {
                 double total = 0;
@@ -289,10 +293,8 @@ private:
             if (w + bound[i] <= best) return;
             const std::size_t v = order[i];
             const Set R = P & adj[v];
-            if (R.none())
-                best = std::max(best, w + weight[v]);
-            else
-                expand(R, w + weight[v]);
+            best = std::max(best, w + weight[v]);
+            if (R.any()) expand(R, w + weight[v]);
             P.reset(v);
         }
     }

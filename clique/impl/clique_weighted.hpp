@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <ctime>
 #include <exception>
+#include <iomanip>
 #include <iostream>
 #include <vector>
 
@@ -24,8 +26,10 @@
 namespace wclique_detail {
 
 constexpr int WHOLE_GRAPH = CLQ_NONE;  ///< allocation size standing for the vertex count
-constexpr int ALL_ALLOCATIONS = 31;    ///< bit arrays, node lists, colour labels, others, colour sets
-constexpr int NO_SEARCH = -1;          ///< run's dispatch when the set-up left nothing to search
+/// 2^53: every whole number up to it is a double, so weights summing to no more add exactly.
+constexpr double EXACT_SUM_LIMIT = 9007199254740992.0;
+constexpr int ALL_ALLOCATIONS = 31;  ///< bit arrays, node lists, colour labels, others, colour sets
+constexpr int NO_SEARCH = -1;        ///< run's dispatch when the set-up left nothing to search
 
 /// S = P AND row; whether S is empty.
 inline bool and_is_empty(const BBIntrin& P, const BBIntrin& row, BBIntrin& S) {
@@ -77,7 +81,8 @@ void split_into_classes(Bound& bound, BBIntrin& right) {
 template <class Graph_t>
 double CliqueWeightedBase<Graph_t>::total_weight() const {
     double total = 0;
-    for (double x : g->w) total += x;
+    for (double x : g->w)
+        if (x > 0) total += x;
     return total;
 }
 
@@ -98,8 +103,7 @@ void CliqueWeightedBase<Graph_t>::set_weight_lb(double x) {
 template <class Graph_t>
 void CliqueWeightedBase<Graph_t>::open_bounds() {
     const double total = total_weight();
-    weight_ub = this->max_ub == wclique_detail::WHOLE_GRAPH ? total
-                                                            : wbound::whole(std::min<double>(this->max_ub, total));
+    weight_ub = this->max_ub == CLQ_NONE ? total : wbound::whole(std::min<double>(this->max_ub, total));
     this->ub = com::saturate_to_int(weight_ub);
     set_weight_lb(this->initial_lb);
 }
@@ -108,10 +112,17 @@ template <class Graph_t>
 double CliqueWeightedBase<Graph_t>::tabu_weight_lb(double bound) {
     AMTSexec amts = set_up_amts(this->time_limit_heur);
     amts.target = total_weight();  // stop at the weight of all vertices
-    const double c = wbound::whole(amts.run(*g, true, nullptr));
-    if (c > bound) {
+    double c = wbound::whole(amts.run(*g, true, nullptr));
+    std::vector<int>& clique = amts.solution;
+    const auto negative = [this](int v) { return g->weight(v) < 0; };
+    if (std::any_of(clique.begin(), clique.end(), negative)) {
+        clique.erase(std::remove_if(clique.begin(), clique.end(), negative), clique.end());
+        c = 0;
+        for (int v : clique) c += g->weight(v);
+    }
+    if (c > bound && !clique.empty()) {
         res.solutions.clear();
-        res.add_solution(amts.solution);
+        res.add_solution(clique);
         bound = c;
     }
     return bound;
@@ -200,6 +211,8 @@ double CliqueWeightedBase<Graph_t>::compute_non_heur_lb(double x) {
     if (n > 0) {
         BBIntrin all(n, true);
         all.set_bit(0, n - 1);
+        for (int v = 0; v < n; ++v)
+            if (g->weight(v) < 0) all.erase_bit(v);
         for (int v = all.lsbn64(); v != -1; v = all.lsbn64()) {
             clq.push_back(v);
             sum += g->weight(v);
@@ -215,7 +228,7 @@ double CliqueWeightedBase<Graph_t>::compute_non_heur_lb(double x) {
             heaviest = g->weight(v);
             h = v;
         }
-    double r = std::max(x, sum);
+    double r = clq.empty() ? x : std::max(x, sum);
     if (h != -1 && r < heaviest) {
         clq.assign(1, h);
         r = heaviest;
@@ -246,10 +259,8 @@ bool CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
                 w &= ~(BITBOARD(1) << bit);
                 const int v = (b << 6) + bit;
                 // A test costs up to n^2/64 word operations: the clock is read every 16 of them.
-                if (limited && tested++ % 16 == 0 && infoCLQW::elapsed_time(set_up_clock) > this->time_limit) {
-                    all_info_CLQW.time_out = true;
+                if (limited && tested++ % 16 == 0 && infoCLQW::elapsed_time(set_up_clock) > this->time_limit)
                     return false;
-                }
                 if (!superw.is_super_weight(root, v)) continue;
                 root &= g->g.row(v);
                 fixed.items[fixed.top++] = v;
@@ -263,7 +274,37 @@ bool CliqueWeightedBase<Graph_t>::fix_root_super_weight() {
 template <class Graph_t>
 int CliqueWeightedBase<Graph_t>::set_up_timed_out(const char* who) {
     Logger(0).line << "exiting on time out-" << who << "::set_up()";
-    return solved(weight_lb);
+    const int r = solved(weight_lb);
+    set_up_outcome = set_up_outcome_t::TIMED_OUT;
+    return r;
+}
+
+// Each addition is tested before it is made, against the room left below 2^53 (a difference of
+// whole numbers that is exact), so a sum rounded back to the limit is refused too; the sum in the
+// line is carried in long double to show the value the weights add up to.
+template <class Graph_t>
+bool CliqueWeightedBase<Graph_t>::weights_fit(const char* who) const {
+    double positive = 0;
+    long double shown = 0;
+    bool past = false;
+    for (int v = 0; v < n; ++v) {
+        const double x = g->weight(v);
+        if (!std::isfinite(x)) {
+            Logger(0).line << who << "::set_up()-vertex " << v << " weighs " << x
+                           << ": weights must be finite, set up failed";
+            return false;
+        }
+        if (x <= 0) continue;
+        past = past || x > wclique_detail::EXACT_SUM_LIMIT - positive;
+        positive += x;
+        shown += x;
+    }
+    if (past) {
+        Logger(0).line << who << "::set_up()-positive vertex weights sum to " << std::setprecision(17) << shown
+                       << ", more than 2^53 = 9007199254740992, the largest sum a double holds exactly; set up failed";
+        return false;
+    }
+    return true;
 }
 
 template <class Graph_t>
@@ -279,7 +320,7 @@ void CliqueWeightedBase<Graph_t>::store_heaviest_if_none() {
 
 template <class Graph_t>
 int CliqueWeightedBase<Graph_t>::solved(double value) {
-    solved_at_set_up = true;
+    set_up_outcome = set_up_outcome_t::SOLVED;
     res.best = value;
     store_heaviest_if_none();
     const int r = com::saturate_to_int(res.best);
@@ -343,12 +384,20 @@ int CliqueWeightedBase<Graph_t>::set_up_search(const set_up_text_t& text) {
     }
     this->reset_result(true);
     search_failed = false;
-    solved_at_set_up = false;
+    set_up_outcome = set_up_outcome_t::READY;
     if (!this->check_alg()) {
         if (text.bad_algorithm != nullptr) Logger(0).line << text.bad_algorithm;
         return -1;
     }
+    if (!weights_fit(text.who)) return -1;
     fixed.top = 0;
+
+    // Every vertex weighs less than 0: the heaviest alone is the answer.
+    if (std::none_of(g->w.begin(), g->w.end(), [](double x) { return x >= 0; })) {
+        res.solutions.clear();
+        store_heaviest_if_none();
+        return solved(res.best);
+    }
 
     // Bounds from the weights alone.
     open_bounds();
@@ -377,6 +426,9 @@ int CliqueWeightedBase<Graph_t>::set_up_search(const set_up_text_t& text) {
     fixed_weight = 0.0;
     superw.set_graph(g);
     fixed.init(n);
+    // A vertex of negative weight only makes a clique lighter: no branch takes it.
+    for (int v = 0; v < n; ++v)
+        if (g->weight(v) < 0) this->bbroot.erase_bit(v);
     if (!fix_root_super_weight()) return set_up_timed_out(text.who);
     if (this->bbroot.is_empty()) {
         if (text.solved_by_analysis != nullptr) Logger(2).line << text.solved_by_analysis << fixed_weight;

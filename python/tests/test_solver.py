@@ -437,6 +437,48 @@ def test_other_search_variants_register(scene, capfd, algorithm, variant):
     assert len(result.getCliqueVertices()) == omega
 
 
+@pytest.mark.parametrize("amts", [0, 1])
+@pytest.mark.parametrize("algorithm", [1, 2, 3, 4])
+def test_weighted_solver_leaves_out_candidates_of_opposed_descriptors(algorithm, amts):
+    """Signed descriptors under CosineSimilarity: a candidate whose descriptors point opposite ways
+    weighs -1000 and can only make a clique lighter. Seven points, kept in place; each target point
+    matches its own source point (the descriptors have disjoint supports, and the opposed one is
+    short, so that its own source is still the nearest), and every pair of candidates is
+    consistent: the heaviest clique is the six candidates of weight 1000 (6000), not all seven (5000)."""
+    points = np.array([[0, 0, 3], [1, 0, 3], [0, 1, 3], [1, 1, 3.5], [0.5, 0.3, 4], [0.2, 0.8, 3.2],
+                       [0.9, 0.6, 3.7]], dtype=np.float32)
+    rng = np.random.default_rng(11)
+    source = np.zeros((len(points), 33), np.float32)
+    for i in range(len(points)):
+        source[i, 4 * i:4 * i + 4] = rng.uniform(10.0, 20.0, 4)
+    opposed = [2]
+    source[opposed] *= 0.02
+    target = source.copy()
+    target[opposed] *= -1.0
+
+    graph = vp.GraphParameters()
+    graph.weight_mode = vp.CosineSimilarity
+    graph.minimum_number_vertices = 3
+    params = vp.CliqueParameters()
+    params.algorithm = algorithm
+    params.amts = amts
+    params.time_limit_heur = 0.05
+    solver = vp.createSolver("weighted", graph, params)
+    for side, cloud in (("Source", points), ("Target", points)):
+        getattr(solver, f"set{side}Cloud")(cloud)
+        getattr(solver, f"set{side}CloudResolution")(0.1)
+        getattr(solver, f"set{side}Keypoints")(cloud)
+    solver.setGraphParameters(100.0, 2.0, 0.05, 1, False, False, False, True, True, False)
+    solver.setSourceFeatures(source)
+    solver.setTargetFeatures(target)
+    solver.compute()
+
+    weights = {(c.index_query, c.index_match): c.distance for c in solver.getVertex()}
+    assert weights == {(i, i): (-1000.0 if i in opposed else 1000.0) for i in range(len(points))}
+    final = solver.getRegistrationResults()[-1].getCliqueVertices()   # the search's answer
+    assert sorted(final) == [i for i in range(len(points)) if i not in opposed]
+
+
 @pytest.fixture(scope="module")
 def scene_omega(scene):
     """Size of a maximum clique of the scene's correspondence graph: the solver's final clique is
