@@ -83,7 +83,8 @@ public:
 /// that counts the RLF ordering's storage both ask here.
 inline bool rlf_dense_enough(double density) { return !(density < 0.01); }
 
-/// The same for the weighted searches, which take the RLF order (code 2) only from density 0.7.
+/// The same for the weighted searches (CliqueWeightedBase::order_root), which take the RLF order
+/// (code 2) only from density 0.7.
 inline bool weighted_rlf_dense_enough(double density) { return !(density < 0.7); }
 
 // Not built for the edge-weighted graph.

@@ -57,8 +57,8 @@ void requireTimeLimit(double seconds, const char* name);
 void requireLogPath(const std::string& path);
 
 /// Opens the run record (all_info, or all_info_CLQW for a weighted solve) for one solve of graph:
-/// resets it and writes the graph's name, vertex and edge counts and the caller's option numbers and limits, from which
-/// prepareCliqueParameters builds the search's record.
+/// resets it and writes the graph's name, vertex and edge counts and the caller's option numbers
+/// and limits, from which prepareCliqueParameters builds the search's record.
 template <typename Info, typename GraphT>
 void openRunRecord(Info& info, const GraphT& graph, const CliqueParameters& params);
 

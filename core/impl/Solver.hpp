@@ -173,8 +173,8 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
                                        "correspondence graph");
 
     // Searched in place unless a root ordering renumbers it: the caller's vertices stand for its
-    // candidate list, so a renumbering goes to a copy. In place the search writes only caches
-    // (the edge count) and its own bookkeeping into the graph.
+    // candidate list, so a renumbering goes to a copy. In place only the graph's cached edge count
+    // may be filled in.
     std::optional<GraphT> reordered;
     GraphT& searched = search_params.init_order == clqo::NONE ? const_cast<GraphT&>(graph) : reordered.emplace(graph);
     search_run_t run = drive_search<CliqueXRD<GraphT, 320>>(searched, search_params, this->callback);
