@@ -109,7 +109,8 @@ double least_left(const std::string& root, std::string path, const char* limit_f
             read_cgroup_number(dir + "/" + usage_file, usage))
             left = std::min(left, std::max(0.0, limit - usage));
         if (path.empty()) break;
-        path.erase(path.rfind('/'));
+        const std::size_t slash = path.rfind('/');
+        path.erase(slash == std::string::npos ? 0 : slash);
     }
     return left;
 }
