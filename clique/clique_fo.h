@@ -42,6 +42,8 @@ public:
     /// complement, and this search's storage on the complement with one level per colour of its
     /// greedy colouring, taken as the classes of a greedy clique cover of ug in its own numbering.
     static double rlf_bytes(const Ugraph<BBIntrin>& ug);
+    /// The same for a graph of n vertices whose complement's colouring takes `classes` colours.
+    static double rlf_bytes(int n, int classes);
 
     CliqueFO(Graph_t& gr, const CLQParam& param) : Clique<Graph_t>(gr, param) {}
     ~CliqueFO() override = default;

@@ -37,12 +37,17 @@ public:
     /// size CLQ_NONE stands for the vertex count; 0, or -1 when an allocation failed.
     virtual int allocation(int size);
 
-    /// Bytes of address space a set-up of this search on g reserves beyond g itself, at its peak:
-    /// the renumbering's scratch copy (and CliqueWeighted's weight-ordered copy), per depth (n of
-    /// them) a candidate set and a node list with room for n vertices, reserved whole though a
-    /// branch writes only part of one neighbourhood, n colour sets, the per-vertex arrays, the
-    /// bounds' classes and the work sets. The RLF ordering's own scratch is not counted.
-    static double reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order);
+    /// Bytes of address space a set-up of this search (CliqueWeighted_MO's when multi_order) on g
+    /// with root ordering `order` reserves beyond g itself, at its peak: the renumbering's scratch
+    /// copy (and CliqueWeighted's weight-ordered copy), per depth (n of them) a candidate set and
+    /// a node list with room for n vertices, reserved whole though a branch writes only part of
+    /// one neighbourhood, n colour sets, the per-vertex arrays, the bounds' classes and the work
+    /// sets; and the RLF ordering's storage when the order asked for is RLF and g is dense enough
+    /// for it.
+    static double reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order, clqo::init_order_t order);
+    /// The most a set-up reserves on any graph of n vertices, for a caller that must decide before
+    /// the graph is built.
+    static double reserved_bytes(int n, bool multi_order, clqo::init_order_t order);
 
     /// Whether the first stored solution is a clique of the search graph whose weight is the
     /// result's best value; a failure writes the class's lines and prints the solution.

@@ -5,10 +5,12 @@
 #define VARDOK_CLIQUE_DRIVE_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "clique/info.h"
 #include "clique/param.h"
+#include "graph/common.h"
 #include "graph/logger.h"
 
 /// What one driven search gives back.
@@ -22,6 +24,17 @@ struct search_run_t {
     std::uint64_t steps = 0;  ///< search steps, also of a failed search
     double seconds = 0;       ///< processor seconds of the search; 0 when set-up solved it
 };
+
+/// Allocations succeed far beyond the memory there is, and the kernel would then kill the process
+/// in the middle of a search's set-up: the line refusing a search of `graph` (what is searched,
+/// as "correspondence graph of 12 candidates") that needs more bytes than are available; empty
+/// when it fits.
+inline std::string search_memory_refusal(double needed, const std::string& graph) {
+    const double available = com::available_memory_bytes();
+    if (!(needed > available)) return {};
+    return "Not enough memory to search the " + graph + ": the search needs " + com::memory_text(needed) +
+           ", but only " + com::memory_text(available) + " is available.";
+}
 
 /// Runs a search of type Search (a Clique subclass with search_failed) on g, renumbering g in
 /// place when param asks for a root ordering. The run record all_info must have been opened by

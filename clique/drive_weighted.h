@@ -5,6 +5,7 @@
 #define VARDOK_CLIQUE_DRIVE_WEIGHTED_H
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -17,9 +18,10 @@
 
 /// Runs CliqueWeighted (multi_order false: algorithms 82, 83) or CliqueWeighted_MO (true: 82, 84)
 /// on g, which the search renumbers in place. The run record all_info_CLQW must have been opened
-/// by the caller; this fills its timers and steps. callback goes to CliqueWeighted only. A failed
-/// set-up, a run without a search or a solution that fails the checks gives FAILED with the
-/// level-0 lines written; nothing ends the process.
+/// by the caller; this fills its timers and steps. callback goes to CliqueWeighted only. A search
+/// that would reserve more memory than is available (search_memory_refusal) is not set up; that,
+/// a failed set-up, a run without a search or a solution that fails the checks gives FAILED with
+/// the level-0 lines written; nothing ends the process.
 template <class Graph_t>
 search_run_t drive_weighted_search(Graph_t& g, const CLQParam& param, bool multi_order,
                                    const typename Clique<Graph_t>::callback_t& callback);
@@ -77,6 +79,13 @@ search_run_t drive_weighted(Graph_t& g, const CLQParam& param, const typename Cl
 template <class Graph_t>
 search_run_t drive_weighted_search(Graph_t& g, const CLQParam& param, bool multi_order,
                                    const typename Clique<Graph_t>::callback_t& callback) {
+    const std::string refusal = search_memory_refusal(
+        CliqueWeightedBase<Graph_t>::reserved_bytes(g.g, multi_order, param.init_order),
+        "weighted graph of " + std::to_string(g.g.number_of_vertices()) + " vertices");
+    if (!refusal.empty()) {
+        Logger(0).line << refusal;
+        return search_run_t();
+    }
     if (multi_order) return drive_detail::drive_weighted<CliqueWeighted_MO<Graph_t>>(g, param, callback);
     return drive_detail::drive_weighted<CliqueWeighted<Graph_t>>(g, param, callback);
 }

@@ -77,6 +77,16 @@ public:
     Graph_t& g;
 };
 
+/// Whether the unweighted searches' root ordering may take the RLF order on a graph of this edge
+/// density: below 0.01 a degree order is taken, the colouring having next to nothing to save. A
+/// density that is not a number (one vertex) is not below. The ordering and the memory figure
+/// that counts the RLF ordering's storage both ask here.
+inline bool rlf_dense_enough(double density) { return !(density < 0.01); }
+
+/// The same for the weighted searches (CliqueWeightedBase::order_root), which take the RLF order
+/// (code 2) only from density 0.7.
+inline bool weighted_rlf_dense_enough(double density) { return !(density < 0.7); }
+
 // Not built for the edge-weighted graph.
 template <>
 int CliqueFastSort<Graph_EW<Ugraph<BBIntrin>, double>>::iset_partition_rlf(const Graph_EW<Ugraph<BBIntrin>, double>&,

@@ -46,10 +46,11 @@ public:
                             const pcl::CorrespondencesPtr& vertices) const = 0;
 
     /// Without features every pair of points is a candidate: throws std::runtime_error when the
-    /// graph over source_points x target_points candidates is one generate() would refuse for
-    /// memory, so that a caller can refuse before the stages that lead up to it. A generator
-    /// without such a rule accepts every count here.
-    virtual void requireAllPairsMemory(std::size_t /*source_points*/, std::size_t /*target_points*/) const {}
+    /// graph over source_points x target_points candidates, with search_bytes that the search of
+    /// it reserves besides, does not fit in the memory available, so that a caller can refuse
+    /// before the stages that lead up to it. A generator without such a rule accepts every count.
+    virtual void requireAllPairsMemory(std::size_t /*source_points*/, std::size_t /*target_points*/,
+                                       double /*search_bytes*/) const {}
 
     /// Graph of the last call that got as far as building one; generate() is const, yet rebuilds it.
     mutable GraphT graph;
@@ -68,7 +69,8 @@ public:
     ugraph generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
                     const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,
                     const pcl::CorrespondencesPtr& vertices) const override;
-    void requireAllPairsMemory(std::size_t source_points, std::size_t target_points) const override;
+    void requireAllPairsMemory(std::size_t source_points, std::size_t target_points,
+                               double search_bytes) const override;
 
 private:
     void computeVertices(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
@@ -91,7 +93,8 @@ public:
     ugraph_w generate(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,
                       const FeatureCloudConstPtr& source_features, const FeatureCloudConstPtr& target_features,
                       const pcl::CorrespondencesPtr& vertices) const override;
-    void requireAllPairsMemory(std::size_t source_points, std::size_t target_points) const override;
+    void requireAllPairsMemory(std::size_t source_points, std::size_t target_points,
+                               double search_bytes) const override;
 
 private:
     void computeVertices(const PointCloudConstPtr& source_keypoints, const PointCloudConstPtr& target_keypoints,

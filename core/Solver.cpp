@@ -1,6 +1,9 @@
 #include "core/Solver.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -76,11 +79,14 @@ CLQParam prepareCliqueParameters(const infoCLQ& info) {
     return p;
 }
 
-bool weightedCliqueParameters(const CliqueParameters& params, CLQParam& p, bool& multi_order) {
+namespace {
+
+// The weighted adapter's mapping; the level-0 line of the first bad number, or nullptr.
+const char* weightedMapping(const CliqueParameters& params, CLQParam& p, bool& multi_order) {
     switch (commonSearchParameters(static_cast<double>(params.time_limit), static_cast<double>(params.time_limit_heur),
                                    params.ordering, params.amts, false, p)) {
-        case BadNumber::Ordering: Logger(0).line << "unknown ordering strategy"; return false;
-        case BadNumber::Amts: Logger(0).line << "unknown AMTS strategy"; return false;
+        case BadNumber::Ordering: return "unknown ordering strategy";
+        case BadNumber::Amts: return "unknown AMTS strategy";
         case BadNumber::None: break;
     }
     switch (params.algorithm) {
@@ -100,16 +106,34 @@ bool weightedCliqueParameters(const CliqueParameters& params, CLQParam& p, bool&
             p.alg = 84;
             multi_order = true;
             break;
-        default: Logger(0).line << "unknown algorithm number"; return false;
+        default: return "unknown algorithm number";
     }
-    return true;
+    return nullptr;
+}
+
+}  // namespace
+
+bool weightedCliqueParameters(const CliqueParameters& params, CLQParam& p, bool& multi_order) {
+    const char* bad = weightedMapping(params, p, multi_order);
+    if (bad != nullptr) Logger(0).line << bad;
+    return bad == nullptr;
+}
+
+template <typename GraphT>
+double WeightedCliqueSolver<GraphT>::searchBytesBeforeGraph(std::size_t vertices) const {
+    CLQParam p;
+    bool multi_order = false;
+    if (weightedMapping(this->clique_params, p, multi_order) != nullptr) return 0;
+    // A graph of more vertices than an int holds is never built; the figure grows with the count.
+    const int n = static_cast<int>(std::min<std::size_t>(vertices, INT_MAX));
+    return CliqueWeightedBase<GraphT>::reserved_bytes(n, multi_order, p.init_order);
 }
 
 template class ICliqueSolver<Ugraph<BBIntrin>>;
 template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
 template class WeightedCliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
-template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
-template void openRunRecord(infoCLQW&, Graph_W<Ugraph<BBIntrin>, double>&, const CliqueParameters&);
+template void openRunRecord(infoCLQ&, const Ugraph<BBIntrin>&, const CliqueParameters&);
+template void openRunRecord(infoCLQW&, const Graph_W<Ugraph<BBIntrin>, double>&, const CliqueParameters&);
 
 }  // namespace vardok

@@ -4,6 +4,7 @@
 #ifndef VARDOK_CORE_SOLVER_H
 #define VARDOK_CORE_SOLVER_H
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     /// Failure and on exceptions `clique` is unchanged.
     virtual ReturnType solve(const GraphT& graph) = 0;
 
+    /// Bytes of address space a solve may reserve beyond the graph it is given, at most, on any
+    /// graph of this many vertices: what a caller counts before the graph is built. 0 for a
+    /// solver whose search reserves by the graph's edges, which it counts once it has them.
+    virtual double searchBytesBeforeGraph(std::size_t /*vertices*/) const { return 0; }
+
     std::vector<int> clique;         ///< clique of the last solve that reached its end
     CliqueParameters clique_params;  ///< options of every solve
     Callback callback;               ///< empty unless a registration installed its clique evaluation
@@ -51,11 +57,10 @@ void requireTimeLimit(double seconds, const char* name);
 void requireLogPath(const std::string& path);
 
 /// Opens the run record (all_info, or all_info_CLQW for a weighted solve) for one solve of graph:
-/// resets it and writes the graph's name, vertex and edge counts (counting the edges fills the
-/// graph's cache) and the caller's option numbers and limits, from which prepareCliqueParameters
-/// builds the search's record.
+/// resets it and writes the graph's name, vertex and edge counts and the caller's option numbers
+/// and limits, from which prepareCliqueParameters builds the search's record.
 template <typename Info, typename GraphT>
-void openRunRecord(Info& info, GraphT& graph, const CliqueParameters& params);
+void openRunRecord(Info& info, const GraphT& graph, const CliqueParameters& params);
 
 /// Fills the search record from a run record's TIME_LIMIT, TIME_LIMIT_HEUR, SORTING, AMTS and ALG
 /// (the user's numbers). Mapped in that order; the first bad number is logged at level 0 and
@@ -85,11 +90,14 @@ class WeightedCliqueSolver : public ICliqueSolver<GraphT> {
 public:
     using ICliqueSolver<GraphT>::ICliqueSolver;
 
-    /// The searches always renumber the root, so they search a copy; the graph's cached edge
-    /// count may be filled in. Throws std::invalid_argument for a NaN time limit, and
-    /// std::runtime_error before allocating anything when the search would need more memory than
-    /// the system has available.
+    /// The searches always renumber the root, so they search a copy. Throws
+    /// std::invalid_argument for a NaN time limit, and std::runtime_error before allocating
+    /// anything when the search would need more memory than the system has available.
     ReturnType solve(const GraphT& graph) override;
+
+    /// The set-up of the algorithm and ordering asked for reserves by the vertex count alone, but
+    /// for the RLF ordering, counted at its worst; 0 for option numbers solve refuses.
+    double searchBytesBeforeGraph(std::size_t vertices) const override;
 };
 
 /// Fills the weighted search record from the user's numbers as the weighted adapter maps them;
@@ -101,8 +109,8 @@ extern template class ICliqueSolver<Ugraph<BBIntrin>>;
 extern template class ICliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
 extern template class DefaultCliqueSolver<Ugraph<BBIntrin>>;
 extern template class WeightedCliqueSolver<Graph_W<Ugraph<BBIntrin>, double>>;
-extern template void openRunRecord(infoCLQ&, Ugraph<BBIntrin>&, const CliqueParameters&);
-extern template void openRunRecord(infoCLQW&, Graph_W<Ugraph<BBIntrin>, double>&, const CliqueParameters&);
+extern template void openRunRecord(infoCLQ&, const Ugraph<BBIntrin>&, const CliqueParameters&);
+extern template void openRunRecord(infoCLQW&, const Graph_W<Ugraph<BBIntrin>, double>&, const CliqueParameters&);
 
 }  // namespace vardok
 

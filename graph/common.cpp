@@ -74,39 +74,66 @@ bool read_cgroup_number(const std::string& path, double& value) {
     return found;
 }
 
-// memory.max less memory.current of the process's cgroup (v2: the "0::" line of
-// /proc/self/cgroup) and of each cgroup above it, whichever is least.
-double cgroup_memory_left() {
-    double left = std::numeric_limits<double>::infinity();
-    std::FILE* f = std::fopen("/proc/self/cgroup", "r");
-    if (f == nullptr) return left;
+// The path of the process's cgroup on the line of proc_cgroup ("id:controllers:path") whose
+// controller list is empty (v2) or names memory (v1), without its trailing slash; false when
+// there is no such line. The path may hold colons; the first two end the other fields.
+bool cgroup_path(const std::string& proc_cgroup, bool v2, std::string& path) {
+    std::FILE* f = std::fopen(proc_cgroup.c_str(), "r");
+    if (f == nullptr) return false;
     char line[4096];
-    std::string path;
-    while (std::fgets(line, sizeof line, f)) {
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) {
         const std::string text(line);
-        if (text.rfind("0::", 0) == 0) {
-            path = text.substr(3);
-            while (!path.empty() && (path.back() == '\n' || path.back() == '/')) path.pop_back();
-            break;
-        }
+        const std::size_t first = text.find(':');
+        const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = "," + text.substr(first + 1, second - first - 1) + ",";
+        found = v2 ? controllers == ",," : controllers.find(",memory,") != std::string::npos;
+        if (found) path = text.substr(second + 1);
     }
     std::fclose(f);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '/')) path.pop_back();
+    return found;
+}
+
+// Least of limit less usage over root + path and each cgroup above it up to root itself, which
+// is where a container that sees only its own cgroup has it. Limits of `no_limit` bytes or more
+// count as none.
+double least_left(const std::string& root, std::string path, const char* limit_file, const char* usage_file,
+                  double no_limit) {
+    double left = std::numeric_limits<double>::infinity();
     for (;;) {
-        const std::string dir = "/sys/fs/cgroup" + path;
-        double max = 0, current = 0;
-        if (read_cgroup_number(dir + "/memory.max", max) && read_cgroup_number(dir + "/memory.current", current))
-            left = std::min(left, std::max(0.0, max - current));
+        const std::string dir = root + path;
+        double limit = 0, usage = 0;
+        if (read_cgroup_number(dir + "/" + limit_file, limit) && limit < no_limit &&
+            read_cgroup_number(dir + "/" + usage_file, usage))
+            left = std::min(left, std::max(0.0, limit - usage));
         if (path.empty()) break;
-        path.erase(path.rfind('/'));
+        const std::size_t slash = path.rfind('/');
+        path.erase(slash == std::string::npos ? 0 : slash);
     }
     return left;
 }
 
 }  // namespace
 
+double cgroup_memory_left(const std::string& proc_cgroup, const std::string& v2_root, const std::string& v1_root) {
+    // v1 writes "no limit" as the largest page-aligned signed 64-bit count, 9223372036854771712
+    // with 4 kB pages; no limit a host sets comes near 2^62 bytes.
+    const double v1_no_limit = 4611686018427387904.0;
+    double left = std::numeric_limits<double>::infinity();
+    std::string path;
+    if (cgroup_path(proc_cgroup, true, path))
+        left = least_left(v2_root, path, "memory.max", "memory.current", std::numeric_limits<double>::infinity());
+    if (cgroup_path(proc_cgroup, false, path))
+        left = std::min(left, least_left(v1_root, path, "memory.limit_in_bytes", "memory.usage_in_bytes", v1_no_limit));
+    return left;
+}
+
 double available_memory_bytes() {
     if (memory_for_testing > 0) return memory_for_testing;
-    return std::min({mem_available_bytes(), address_space_left(), cgroup_memory_left()});
+    return std::min({mem_available_bytes(), address_space_left(),
+                     cgroup_memory_left("/proc/self/cgroup", "/sys/fs/cgroup", "/sys/fs/cgroup/memory")});
 }
 
 void set_available_memory_for_testing(double bytes) { memory_for_testing = bytes > 0 ? bytes : 0; }

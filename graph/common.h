@@ -18,10 +18,18 @@ namespace com {
 
 /// Bytes of memory the process can be handed without swapping, killing or a failed allocation:
 /// the least of MemAvailable of /proc/meminfo (else the free physical pages), the address space
-/// RLIMIT_AS leaves beyond what the process maps, and memory.max less memory.current of its
-/// cgroup and those above it; infinity when none applies. Allocations succeed far beyond this on
+/// RLIMIT_AS leaves beyond what the process maps, and what its memory cgroup and those above it
+/// leave (cgroup_memory_left); infinity when none applies. Allocations succeed far beyond this on
 /// an overcommitting system, so large ones are checked against it first.
 double available_memory_bytes();
+
+/// The least that the memory cgroups of the process, and those above them, leave: limit less
+/// usage, from memory.max and memory.current under v2_root for the path of the "0::" line of
+/// proc_cgroup (a file in the form of /proc/self/cgroup), and from memory.limit_in_bytes and
+/// memory.usage_in_bytes under v1_root (where the v1 memory hierarchy is mounted) for the path of
+/// its memory line. "max", v1's near-2^63 "no limit" and missing files set no limit; infinity
+/// when nothing does.
+double cgroup_memory_left(const std::string& proc_cgroup, const std::string& v2_root, const std::string& v1_root);
 
 /// Replaces what available_memory_bytes() reports; 0 or less restores the system's figure. Lets
 /// tests reach the memory guards without filling the machine.

@@ -19,6 +19,7 @@
 #include <Eigen/Geometry>
 #include <easylogging++.h>
 
+#include "clique/clique_weighted.h"
 #include "graph/common.h"
 #include "tests/support.h"
 
@@ -1117,10 +1118,51 @@ TEST_F(RegistrationTest, GraphLargerThanTheMemoryAvailableIsRefusedBeforeAllocat
               0u)
         << text;
     EXPECT_EQ(parts.generator->graph.number_of_vertices(), 0);
+    // The default search reserves by the graph's edges: it is counted once the graph is built.
+    EXPECT_EQ(parts.solver->searchBytesBeforeGraph(36), 0);
     com::set_available_memory_for_testing(0);
     reg = parts.make();
     six_point_scene(*reg);
     EXPECT_EQ(reg->compute().getFitness(), 6);
+}
+
+// Without features the weighted search's reservation is known from the candidate count alone,
+// before any stage: the graph's three copies and that reservation must fit together, or the run is
+// refused before the graph is built. The figure counts the search of the algorithm asked for
+// (CliqueWeighted_MO for 3 and 4) and, for ordering 2, the RLF ordering at its worst.
+TEST_F(RegistrationTest, AllPairsRunWhoseWeightedSearchWouldNotFitIsRefusedBeforeTheGraph) {
+    struct Restore {
+        ~Restore() { com::set_available_memory_for_testing(0); }
+    } restore;
+    using GW = Graph_W<Ugraph<BBIntrin>, double>;
+    const double graph = 3 * 36 * (8.0 + sizeof(BBIntrin) + sizeof(pcl::Correspondence) + sizeof(double));
+    for (int algorithm = 1; algorithm <= 4; ++algorithm) {
+        for (int ordering : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " ordering " << ordering);
+            const double search = CliqueWeightedBase<GW>::reserved_bytes(36, algorithm >= 3,
+                                                                         ordering == 2 ? clqo::RLF : clqo::NONE);
+            auto generator = std::make_shared<vardok::WeightedGraphGenerator<P, F>>();
+            auto solver = std::make_shared<vardok::WeightedCliqueSolver<ugraph_w>>();
+            solver->clique_params.algorithm = algorithm;
+            solver->clique_params.ordering = ordering;
+            Probe<ugraph_w> refused(parts.detector, parts.extractor, generator, solver);
+            six_point_scene(refused);
+            com::set_available_memory_for_testing(graph + search - 1);
+            const std::string text = runtime_error_of([&] { refused.compute(); });
+            EXPECT_EQ(text.rfind("Not enough memory for the correspondence graph of 36 candidates: a run holds it "
+                                 "three times and its search reserves " +
+                                     com::memory_text(search) + ", ",
+                                 0),
+                      0u)
+                << text;
+            EXPECT_EQ(generator->graph.g.number_of_vertices(), 0);
+
+            com::set_available_memory_for_testing(graph + search);
+            Probe<ugraph_w> fits(parts.detector, parts.extractor, generator, solver);
+            six_point_scene(fits);
+            EXPECT_EQ(fits.compute().getFitness(), 6);
+        }
+    }
 }
 
 // An evaluation searches the moved cloud through an index over the unmoved points; its matches,

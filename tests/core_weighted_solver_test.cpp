@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "clique/clique_fo.h"
 #include "clique/info.h"
 #include "clique/qfunc.h"
 #include "core/impl/Solver.hpp"
@@ -151,7 +152,8 @@ TEST(WeightedCliqueSolver, GuardsBeforeTheSearch) {
         EXPECT_TRUE(log.has("graph with no vertices, nothing to search-WeightedCliqueSolver::solve()"));
     }
     {
-        com::set_available_memory_for_testing(vardok::solver_detail::weightedSearchMemoryBytes(g, clqo::NONE) / 2);
+        com::set_available_memory_for_testing(vardok::solver_detail::weightedSearchMemoryBytes(g, clqo::NONE, true) /
+                                              2);
         WeightedCliqueSolver<GW> solver;
         LogThreshold quiet;
         try {
@@ -164,6 +166,61 @@ TEST(WeightedCliqueSolver, GuardsBeforeTheSearch) {
                       0u);
         }
         EXPECT_TRUE(solver.clique.empty());
+    }
+}
+
+// The guard counts the search the algorithm runs (CliqueWeighted for 1 and 2, the leaner
+// CliqueWeighted_MO for 3 and 4), and the RLF ordering's storage only where the set-up runs it:
+// asked for by ordering 2, on a graph of density 0.7 or more.
+TEST(WeightedCliqueSolver, TheGuardCountsTheSearchAndOrderingThatRun) {
+    struct Restore {
+        ~Restore() { com::set_available_memory_for_testing(0); }
+    } restore;
+    const GW dense = weighted_support::weighted_random(120, 0.8, 3);
+    const GW sparse = weighted_support::weighted_random(120, 0.3, 4);
+    using vardok::solver_detail::weightedSearchMemoryBytes;
+    const double single = weightedSearchMemoryBytes(dense, clqo::NONE, false);
+    const double multi = weightedSearchMemoryBytes(dense, clqo::NONE, true);
+    const double rlf = CliqueFO<Ugraph<BBIntrin>>::rlf_bytes(dense.g);
+    ASSERT_LT(multi, single);
+    const struct {
+        const char* name;
+        const GW& g;
+        int ordering;
+        double available;
+        std::vector<int> searched;  // the algorithms that search; the others are refused
+    } cases[] = {
+        {"dense", dense, 0, (multi + single) / 2, {3, 4}},
+        {"dense", dense, 0, single, {1, 2, 3, 4}},
+        {"dense", dense, 2, single, {}},
+        {"dense", dense, 2, multi + rlf, {3, 4}},
+        {"dense", dense, 2, single + rlf, {1, 2, 3, 4}},
+        {"sparse", sparse, 2, single, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        for (int algorithm = 1; algorithm <= 4; ++algorithm) {
+            SCOPED_TRACE(testing::Message() << c.name << " ordering " << c.ordering << " available " << c.available
+                                            << " algorithm " << algorithm);
+            com::set_available_memory_for_testing(c.available);
+            WeightedCliqueSolver<GW> solver;
+            solver.clique_params.algorithm = algorithm;
+            solver.clique_params.ordering = c.ordering;
+            LogThreshold quiet;
+            if (std::find(c.searched.begin(), c.searched.end(), algorithm) != c.searched.end()) {
+                EXPECT_EQ(solver.solve(c.g), vardok::Success);
+                continue;
+            }
+            try {
+                solver.solve(c.g);
+                ADD_FAILURE() << "searched beyond the memory available";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("Not enough memory to search the weighted correspondence "
+                                                      "graph of 120 candidates: the search needs ",
+                                                      0),
+                          0u)
+                    << e.what();
+            }
+        }
     }
 }
 

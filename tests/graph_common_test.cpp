@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -12,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +178,106 @@ TEST(ExitProcessDeathTest, ExitsWithStatus) {
         },
         ::testing::ExitedWithCode(255), "ending on purpose");
     EXPECT_EXIT(com::exit_process(0), ::testing::ExitedWithCode(0), "");
+}
+
+// What the memory cgroups leave, read from a fixture tree of each layout: the process's cgroup and
+// each one above it count, the least wins; "max", v1's near-2^63 "no limit", a limit without its
+// usage file and a cgroup that is not there set none.
+TEST(CgroupMemoryTest, LeastLeftOverTheCgroupAndThoseAboveInEitherVersion) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("vardok_cgroup_fixture_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    auto write = [&](const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text << "\n";
+    };
+    const std::string v1_none = "9223372036854771712";
+    const double none = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::string proc;                                        // the /proc/self/cgroup lines
+        std::vector<std::pair<std::string, std::string>> files;  // under v2/ and v1/
+        double left;
+    };
+    const Case cases[] = {
+        {"v2, the cgroup's own limit",
+         "0::/a/b\n",
+         {{"v2/a/b/memory.max", "1000"}, {"v2/a/b/memory.current", "300"}},
+         700},
+        {"v2, a parent's tighter limit",
+         "0::/a/b/\n",
+         {{"v2/a/b/memory.max", "1000"},
+          {"v2/a/b/memory.current", "300"},
+          {"v2/a/memory.max", "max"},
+          {"v2/a/memory.current", "9000"},
+          {"v2/memory.max", "5000"},
+          {"v2/memory.current", "4600"}},
+         400},
+        {"v2, usage beyond the limit", "0::/a\n", {{"v2/a/memory.max", "1000"}, {"v2/a/memory.current", "1200"}}, 0},
+        {"v2, no limit", "0::/a\n", {{"v2/a/memory.max", "max"}, {"v2/a/memory.current", "300"}}, none},
+        {"v1, among other controllers",
+         "12:pids:/a\n5:cpu,cpuacct:/a\n4:memory:/a/b\n0::/\n",
+         {{"v1/a/b/memory.limit_in_bytes", "2000"},
+          {"v1/a/b/memory.usage_in_bytes", "500"},
+          {"v1/a/memory.limit_in_bytes", v1_none},
+          {"v1/a/memory.usage_in_bytes", "100"}},
+         1500},
+        {"v1, a parent's tighter limit",
+         "4:memory:/a/b\n",
+         {{"v1/a/b/memory.limit_in_bytes", v1_none},
+          {"v1/a/b/memory.usage_in_bytes", "500"},
+          {"v1/memory.limit_in_bytes", "3000"},
+          {"v1/memory.usage_in_bytes", "2900"}},
+         100},
+        {"v1, memory listed with another controller",
+         "7:cpuacct,memory:/a\n",
+         {{"v1/a/memory.limit_in_bytes", "800"}, {"v1/a/memory.usage_in_bytes", "200"}},
+         600},
+        {"v1, no limit anywhere",
+         "4:memory:/a\n",
+         {{"v1/a/memory.limit_in_bytes", v1_none},
+          {"v1/a/memory.usage_in_bytes", "100"},
+          {"v1/memory.limit_in_bytes", v1_none},
+          {"v1/memory.usage_in_bytes", "100"}},
+         none},
+        {"v1, a cgroup seen from inside its own namespace: only the root is there",
+         "4:memory:/docker/abc\n",
+         {{"v1/memory.limit_in_bytes", "4000"}, {"v1/memory.usage_in_bytes", "1000"}},
+         3000},
+        {"v1, a limit without its usage", "4:memory:/a\n", {{"v1/a/memory.limit_in_bytes", "800"}}, none},
+        {"a controller named like memory is not memory",
+         "4:memory_x:/a\n",
+         {{"v1/a/memory.limit_in_bytes", "800"}, {"v1/a/memory.usage_in_bytes", "200"}},
+         none},
+        {"both versions, v1 tighter",
+         "4:memory:/a\n0::/b\n",
+         {{"v1/a/memory.limit_in_bytes", "800"},
+          {"v1/a/memory.usage_in_bytes", "200"},
+          {"v2/b/memory.max", "1000"},
+          {"v2/b/memory.current", "100"}},
+         600},
+        {"a path without its leading slash still reaches the root",
+         "4:memory:a\n",
+         {{"v1/memory.limit_in_bytes", "900"}, {"v1/memory.usage_in_bytes", "100"}},
+         800},
+        {"no memory line",
+         "3:cpu:/a\n",
+         {{"v1/a/memory.limit_in_bytes", "800"}, {"v1/a/memory.usage_in_bytes", "200"}},
+         none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root / "v1");
+        fs::create_directories(root / "v2");
+        std::ofstream(root / "cgroup") << c.proc;
+        for (const auto& f : c.files) write(root / f.first, f.second);
+        EXPECT_EQ(com::cgroup_memory_left((root / "cgroup").string(), (root / "v2").string(), (root / "v1").string()),
+                  c.left);
+    }
+    EXPECT_EQ(com::cgroup_memory_left((root / "missing").string(), (root / "v2").string(), (root / "v1").string()),
+              none);
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ template <class Graph_t>
 int Clique<Graph_t>::sorting_at_root() {
     if (init_order != NONE) {
         const double density = adjacency(*g).density(true);
-        if (density < 0.01 || init_order == MIN_WIDTH || init_order == MAX_DEG) {
+        if (!rlf_dense_enough(density) || init_order == MIN_WIDTH || init_order == MAX_DEG) {
             all_info.sort_id = 2;
             all_info.sort_flag = true;
             GraphFastRootSort<Graph_t> sorter(*g);
@@ -331,7 +331,7 @@ int Clique<Graph_t>::sorting_at_root(std::vector<int>& new_index) {
         const double density = adjacency(*g).density(true);
         std::vector<int> order;
         const init_order_t before = applied_order;
-        if (density < 0.01 || init_order == MIN_WIDTH) {
+        if (!rlf_dense_enough(density) || init_order == MIN_WIDTH) {
             all_info.sort_id = 2;
             all_info.sort_flag = true;
             order = GraphFastRootSort<Graph_t>(*g).new_order(2, true, true);

@@ -112,9 +112,12 @@ inline int greedy_clique_cover(const Ugraph<BBIntrin>& ug) {
 
 template <class Graph_t>
 double CliqueFO<Graph_t>::rlf_bytes(const Ugraph<BBIntrin>& ug) {
-    const int n = ug.number_of_vertices();
-    const int classes = clique_fo_detail::greedy_clique_cover(ug);
-    const double row = sizeof(BBIntrin) + 8.0 * ug.number_of_blocks();
+    return rlf_bytes(ug.number_of_vertices(), clique_fo_detail::greedy_clique_cover(ug));
+}
+
+template <class Graph_t>
+double CliqueFO<Graph_t>::rlf_bytes(int n, int classes) {
+    const double row = sizeof(BBIntrin) + 8.0 * ((n - 1) / 64 + 1);  // the graph's row of n bits
     // Every algorithm number of this search allocates all five parts; init_others adds one row.
     return 2.0 * n * row + Clique<Graph_t>::allocation_bytes(n, classes, 31) + row;
 }

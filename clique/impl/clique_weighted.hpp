@@ -14,6 +14,7 @@
 
 #include "bitsets/bitword.h"
 #include "clique/amts.h"
+#include "clique/clique_fo.h"
 #include "clique/clique_weighted.h"
 #include "clique/fast_sort.h"
 #include "clique/impl/weighted_bounds.hpp"
@@ -187,9 +188,9 @@ int CliqueWeightedBase<Graph_t>::order_root(Graph_W<Ugraph<BBIntrin>, double>* r
 }
 
 template <class Graph_t>
-double CliqueWeightedBase<Graph_t>::reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order) {
-    const double n = g.number_of_vertices();
-    const double row = g.number_of_blocks() * 8.0 + sizeof(BBIntrin);
+double CliqueWeightedBase<Graph_t>::reserved_bytes(int vertices, bool multi_order, clqo::init_order_t order) {
+    const double n = std::max(vertices, 0);
+    const double row = ((vertices - 1) / 64 + 1) * 8.0 + sizeof(BBIntrin);
     const double copy = n * (row + sizeof(double));
     const double depths = n * (row + sizeof(nodelist_t) + sizeof(int) * n);
     const double colour_sets = n * row;
@@ -200,8 +201,26 @@ double CliqueWeightedBase<Graph_t>::reserved_bytes(const Ugraph<BBIntrin>& g, bo
     const double bound = (2.0 * n + 2.0) * (sizeof(wbound::class_t) + sizeof(int)) + n * sizeof(int);
     // bbroot and the base's two colouring sets, SUPERW's four
     const double sets = 7.0 * row;
-    if (multi_order) return copy + depths + colour_sets + per_vertex + bound + 3.0 * row + sets + (n + 1);
-    return 2.0 * copy + depths + colour_sets + per_vertex + 2.0 * (bound + 2.0 * row) + sets;
+    // Without the graph its density is unknown, so the RLF ordering is taken to run, and its search
+    // on the complement to need a level per vertex: no colouring has more classes than vertices,
+    // and only the edges could tell how many fewer.
+    const double rlf = order == clqo::RLF ? CliqueFO<Ugraph<BBIntrin>>::rlf_bytes(vertices, vertices) : 0.0;
+    if (multi_order) return copy + depths + colour_sets + per_vertex + bound + 3.0 * row + sets + (n + 1) + rlf;
+    return 2.0 * copy + depths + colour_sets + per_vertex + 2.0 * (bound + 2.0 * row) + sets + rlf;
+}
+
+template <class Graph_t>
+double CliqueWeightedBase<Graph_t>::reserved_bytes(const Ugraph<BBIntrin>& g, bool multi_order,
+                                                   clqo::init_order_t order) {
+    const int nv = g.number_of_vertices();
+    double degrees = 0;
+    for (int u = 0; u < nv; ++u) degrees += g.row(u).popcn64();
+    // The density order_root reads (2m over n (n - 1)); NaN for one vertex, as there.
+    const double density = degrees / (static_cast<double>(nv) * (nv - 1));
+    const double rlf = order == clqo::RLF && weighted_rlf_dense_enough(density)
+                           ? CliqueFO<Ugraph<BBIntrin>>::rlf_bytes(g)
+                           : 0.0;
+    return reserved_bytes(nv, multi_order, clqo::NONE) + rlf;
 }
 
 template <class Graph_t>

@@ -10,6 +10,7 @@
 
 #include "bitsets/bitword.h"
 #include "clique/clique_fo.h"
+#include "clique/fast_sort.h"
 #include "clique_xrd/clique_xrd.h"
 #include "graph/logger.h"
 
@@ -253,7 +254,7 @@ double CliqueXRD<Graph_t, MAXNC>::set_up_bytes(const Graph_t& gr, clqo::init_ord
         degrees += d;
     }
     const int depth = std::min(nv, max_degree + 1);
-    // The ordering's own density rule (2m over n (n - 1)); NaN for one vertex, as there.
+    // The ordering's density (2m over n (n - 1)); NaN for one vertex, as there.
     const double density = degrees / (v * (v - 1));
 
     const double vertex_blocks = (nv - 1) / 64 + 1;
@@ -264,12 +265,12 @@ double CliqueXRD<Graph_t, MAXNC>::set_up_bytes(const Graph_t& gr, clqo::init_ord
     double bytes = Clique<Graph_t>::allocation_bytes(nv, depth, 1 | 2 | 4) + 2.0 * row;
     bytes += classes * (sizeof(bb_t<BBIntrin>) + node_row);
     const double stack_items = 9 * classes + 11 * nodes;  // unit .. virtual_lists
-    const double arrays = 3 * nodes + 4 * classes;         // node_col, reason, node_value; the class marks
+    const double arrays = 3 * nodes + 4 * classes;        // node_col, reason, node_value; the class marks
     bytes += (stack_items + arrays) * sizeof(int) + nodes * sizeof(int*);
     bytes += 3 * sizeof(BBIntrin) + 8.0 * (2 * (nodes / 64 + 1) + classes / 64 + 1);  // active, falsified, isets
 
     if (order != clqo::NONE) bytes += v * row;  // the renumbering's scratch copy
-    if ((order == clqo::AUTO || order == clqo::RLF) && !(density < 0.01))
+    if ((order == clqo::AUTO || order == clqo::RLF) && rlf_dense_enough(density))
         bytes += CliqueFO<Graph_t>::rlf_bytes(ug);
     return bytes;
 }

@@ -196,18 +196,21 @@ inline void featureDistanceWeights(const std::vector<Match>& accepted, pcl::Corr
 
 /// A run holds the correspondence graph three times: the generator's graph, the copy it returns
 /// to the registration, and the search's working copy (its colour classes, or the renumbered
-/// graph). Allocations succeed far beyond the memory there is, so the whole is checked against
-/// what the system has available before the first row is allocated; the kernel would otherwise
-/// kill the process in the middle of the build.
-inline void requireGraphMemory(std::size_t n, double bytes_per_vertex) {
+/// graph); search_bytes, when the caller knows them, are what the search reserves besides.
+/// Allocations succeed far beyond the memory there is, so the whole is checked against what the
+/// system has available before the first row is allocated; the kernel would otherwise kill the
+/// process in the middle of the build.
+inline void requireGraphMemory(std::size_t n, double bytes_per_vertex, double search_bytes = 0) {
     const double blocks = std::floor((static_cast<double>(n) - 1) / 64) + 1;
     const double copy = static_cast<double>(n) * (blocks * 8.0 + sizeof(BBIntrin) + bytes_per_vertex);
-    const double needed = 3 * copy;
+    const double needed = 3 * copy + search_bytes;
     const double available = com::available_memory_bytes();
     if (needed > available)
-        throw std::runtime_error("Not enough memory for the correspondence graph of " + std::to_string(n) +
-                                 " candidates: a run holds it three times, " + com::memory_text(needed) +
-                                 " in all, but only " + com::memory_text(available) + " is available.");
+        throw std::runtime_error(
+            "Not enough memory for the correspondence graph of " + std::to_string(n) +
+            " candidates: a run holds it three times" +
+            (search_bytes > 0 ? " and its search reserves " + com::memory_text(search_bytes) : std::string()) + ", " +
+            com::memory_text(needed) + " in all, but only " + com::memory_text(available) + " is available.");
 }
 
 /// Throws when the graph cannot hold n vertices (too many for an int, or no memory); init has
@@ -315,9 +318,9 @@ ugraph SimpleGraphGenerator<PointT, FeatureT>::generate(const PointCloudConstPtr
 }
 
 template <typename PointT, typename FeatureT>
-void SimpleGraphGenerator<PointT, FeatureT>::requireAllPairsMemory(std::size_t source_points,
-                                                                   std::size_t target_points) const {
-    graph_detail::requireGraphMemory(source_points * target_points, sizeof(pcl::Correspondence));
+void SimpleGraphGenerator<PointT, FeatureT>::requireAllPairsMemory(std::size_t source_points, std::size_t target_points,
+                                                                   double search_bytes) const {
+    graph_detail::requireGraphMemory(source_points * target_points, sizeof(pcl::Correspondence), search_bytes);
 }
 
 template <typename PointT, typename FeatureT>
@@ -329,7 +332,7 @@ void SimpleGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudCon
     if (!this->graph_params.use_features) {
         // Every pair is a candidate: a list too large for the graph it would make is refused
         // before it is built.
-        requireAllPairsMemory(source_keypoints->size(), target_keypoints->size());
+        requireAllPairsMemory(source_keypoints->size(), target_keypoints->size(), 0);
         graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 0.0f, *vertices);
         LOG(DEBUG) << "Generated full graph with " << vertices->size() << " vertices.";
         return;
@@ -385,8 +388,10 @@ ugraph_w WeightedGraphGenerator<PointT, FeatureT>::generate(const PointCloudCons
 
 template <typename PointT, typename FeatureT>
 void WeightedGraphGenerator<PointT, FeatureT>::requireAllPairsMemory(std::size_t source_points,
-                                                                     std::size_t target_points) const {
-    graph_detail::requireGraphMemory(source_points * target_points, sizeof(pcl::Correspondence) + sizeof(double));
+                                                                     std::size_t target_points,
+                                                                     double search_bytes) const {
+    graph_detail::requireGraphMemory(source_points * target_points, sizeof(pcl::Correspondence) + sizeof(double),
+                                     search_bytes);
 }
 
 template <typename PointT, typename FeatureT>
@@ -399,7 +404,7 @@ void WeightedGraphGenerator<PointT, FeatureT>::computeVertices(const PointCloudC
     if (!params.use_features) {
         // Every pair is a candidate: a list too large for the graph it would make is refused
         // before it is built.
-        requireAllPairsMemory(source_keypoints->size(), target_keypoints->size());
+        requireAllPairsMemory(source_keypoints->size(), target_keypoints->size(), 0);
         graph_detail::pairAll(source_keypoints->size(), target_keypoints->size(), 1000.0f, *vertices);
         LOG(DEBUG) << "Generated full weighted graph with " << vertices->size() << " vertices.";
         return;

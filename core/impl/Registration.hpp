@@ -426,8 +426,11 @@ RegistrationResult Registration<PointT, FeatureT, GraphT>::compute() {
         if (hasPoints(source_features) && hasPoints(target_features))
             registration_detail::requireSameWidths(source_feature_columns, target_feature_columns);
     } else if (hasPoints(evaluationSource()) && hasPoints(evaluationTarget())) {
-        // Every pair is a candidate: the count is known before normals, keypoints or the list.
-        graph_generator->requireAllPairsMemory(evaluationSource()->size(), evaluationTarget()->size());
+        // Every pair is a candidate: the count, and with it what the graph and the search of it
+        // reserve, is known before normals, keypoints or the list.
+        const std::size_t source_points = evaluationSource()->size(), target_points = evaluationTarget()->size();
+        graph_generator->requireAllPairsMemory(source_points, target_points,
+                                               clique_solver->searchBytesBeforeGraph(source_points * target_points));
     }
     computeCloudResolution();
     computeNormals();

@@ -63,27 +63,22 @@ double searchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
 }
 
 /// Bytes of address space a weighted search of the graph reserves beyond the graph: the copy
-/// handed to the search, what its set-up reserves (CliqueWeightedBase::reserved_bytes, for
-/// CliqueWeighted, the larger of the two searches) and, with the RLF ordering (code 2), what that
-/// ordering reserves.
+/// handed to the search and what the set-up of CliqueWeighted (CliqueWeighted_MO when
+/// multi_order) reserves with that root ordering.
 template <typename GraphT>
-double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order) {
+double weightedSearchMemoryBytes(const GraphT& graph, clqo::init_order_t order, bool multi_order) {
     const auto& ug = graph.graph();
     const double n = ug.number_of_vertices();
     const double row = ug.number_of_blocks() * 8.0 + sizeof(BBIntrin);
-    const double rlf = order == clqo::RLF ? CliqueFO<Ugraph<BBIntrin>>::rlf_bytes(ug) : 0.0;
-    return n * (row + sizeof(double)) + CliqueWeightedBase<GraphT>::reserved_bytes(ug, false) + rlf;
+    return n * (row + sizeof(double)) + CliqueWeightedBase<GraphT>::reserved_bytes(ug, multi_order, order);
 }
 
-/// Allocations succeed far beyond the memory there is, and the kernel would then kill the process
-/// in the middle of a search's set-up: refuses a search that needs more than is available.
+/// Throws std::runtime_error with search_memory_refusal's line when the search needs more than
+/// is available.
 inline void requireSearchMemory(double needed, int candidates, const char* graph_kind) {
-    const double available = com::available_memory_bytes();
-    if (needed > available)
-        throw std::runtime_error("Not enough memory to search the " + std::string(graph_kind) + " of " +
-                                 std::to_string(candidates) + " candidates: the search needs " +
-                                 com::memory_text(needed) + ", but only " + com::memory_text(available) +
-                                 " is available.");
+    const std::string refusal = search_memory_refusal(
+        needed, std::string(graph_kind) + " of " + std::to_string(candidates) + " candidates");
+    if (!refusal.empty()) throw std::runtime_error(refusal);
 }
 
 /// The end both adapters share: the verbose report (omega is the clique's size or weight), the
@@ -122,21 +117,26 @@ ReturnType fail(search_run_t& run, Solver& solver) {
 }
 
 /// The opening both adapters share: the limits and the statistics path are checked, the run
-/// record is opened and, when verbose, the parameter block and `starting` are printed. Returns
-/// the caller's graph, searched in place or copied by the adapter; counting its edges only
-/// fills a cache.
+/// record is opened and, when verbose, the parameter block and `starting` are printed.
 template <typename Info, typename GraphT>
-GraphT& openSolve(Info& info, const GraphT& graph, const CliqueParameters& params, const char* starting) {
+void openSolve(Info& info, const GraphT& graph, const CliqueParameters& params, const char* starting) {
     requireTimeLimit(params.time_limit, "time_limit");
     requireTimeLimit(params.time_limit_heur, "time_limit_heur");
     requireLogPath(params.log_path);
-    GraphT& original = const_cast<GraphT&>(graph);
-    openRunRecord(info, original, params);
+    openRunRecord(info, graph, params);
     if (params.verbose) {
         info.print_params();
         Logger(2).line << starting << '\n';
     }
-    return original;
+}
+
+/// The edge count number_of_edges gives, read without filling the cache of a graph handed over
+/// as constant.
+inline std::uint64_t edgeCount(const Ugraph<BBIntrin>& g) {
+    if (g.n_edges != 0) return g.n_edges;
+    std::uint64_t count = 0;
+    for (int i = 0; i + 1 < g.number_of_vertices(); ++i) count += static_cast<std::uint64_t>(g.row(i).popcn64(i + 1));
+    return count;
 }
 
 /// The searches' own set-ups would end the process on an empty graph.
@@ -149,12 +149,12 @@ inline bool hasVertices(int n, const char* routine) {
 }  // namespace solver_detail
 
 template <typename Info, typename GraphT>
-void openRunRecord(Info& info, GraphT& graph, const CliqueParameters& params) {
+void openRunRecord(Info& info, const GraphT& graph, const CliqueParameters& params) {
     info.reset_preproc_info();
     info.reset_search_info();
     info.name = graph.name();
     info.N = graph.number_of_vertices();
-    info.M = static_cast<std::int64_t>(adjacency(graph).number_of_edges());
+    info.M = static_cast<std::int64_t>(solver_detail::edgeCount(adjacency(graph)));
     info.TIME_LIMIT = static_cast<double>(params.time_limit);
     info.TIME_LIMIT_HEUR = static_cast<double>(params.time_limit_heur);
     info.AMTS = params.amts;
@@ -165,18 +165,18 @@ void openRunRecord(Info& info, GraphT& graph, const CliqueParameters& params) {
 template <typename GraphT>
 ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
     infoCLQ& info = all_info;
-    GraphT& original =
-        solver_detail::openSolve(info, graph, this->clique_params, "starting the clique solver...runCLQ::clique()");
+    solver_detail::openSolve(info, graph, this->clique_params, "starting the clique solver...runCLQ::clique()");
     const CLQParam search_params = prepareCliqueParameters(info);
     if (!solver_detail::hasVertices(info.N, "DefaultCliqueSolver::solve()")) return Failure;
 
-    solver_detail::requireSearchMemory(solver_detail::searchMemoryBytes(original, search_params.init_order), info.N,
+    solver_detail::requireSearchMemory(solver_detail::searchMemoryBytes(graph, search_params.init_order), info.N,
                                        "correspondence graph");
 
     // Searched in place unless a root ordering renumbers it: the caller's vertices stand for its
-    // candidate list, so a renumbering goes to a copy.
+    // candidate list, so a renumbering goes to a copy. In place only the graph's cached edge count
+    // may be filled in.
     std::optional<GraphT> reordered;
-    GraphT& searched = search_params.init_order == clqo::NONE ? original : reordered.emplace(graph);
+    GraphT& searched = search_params.init_order == clqo::NONE ? const_cast<GraphT&>(graph) : reordered.emplace(graph);
     search_run_t run = drive_search<CliqueXRD<GraphT, 320>>(searched, search_params, this->callback);
     if (run.status == search_run_t::FAILED) return solver_detail::fail(run, *this);
     return solver_detail::deliver(info, info.w, run, this->clique_params, *this);
@@ -185,15 +185,16 @@ ReturnType DefaultCliqueSolver<GraphT>::solve(const GraphT& graph) {
 template <typename GraphT>
 ReturnType WeightedCliqueSolver<GraphT>::solve(const GraphT& graph) {
     infoCLQW& info = all_info_CLQW;
-    GraphT& original = solver_detail::openSolve(info, graph, this->clique_params,
-                                                "starting the weighted clique solver...runCLQ::cliqueVW()");
+    solver_detail::openSolve(info, graph, this->clique_params,
+                             "starting the weighted clique solver...runCLQ::cliqueVW()");
     CLQParam search_params;
     bool multi_order = false;
     if (!weightedCliqueParameters(this->clique_params, search_params, multi_order)) return Failure;
     if (!solver_detail::hasVertices(info.N, "WeightedCliqueSolver::solve()")) return Failure;
 
-    solver_detail::requireSearchMemory(solver_detail::weightedSearchMemoryBytes(original, search_params.init_order),
-                                       info.N, "weighted correspondence graph");
+    solver_detail::requireSearchMemory(
+        solver_detail::weightedSearchMemoryBytes(graph, search_params.init_order, multi_order), info.N,
+        "weighted correspondence graph");
 
     // The caller's vertices stand for its candidate list: the root orderings renumber a copy.
     GraphT searched(graph);

@@ -329,6 +329,36 @@ def test_an_all_pairs_graph_too_large_is_refused_before_the_normals(run_child, t
     assert "resolution" not in text and "ormals" not in text, text
 
 
+def test_an_all_pairs_weighted_search_beyond_the_address_space_is_refused_before_the_normals(run_child, tmp_path):
+    # 100 x 100 points give 10,000 candidates: their graph takes about 40 MB, but the weighted
+    # search reserves a node list of 10,000 vertices per depth, about 400 MB, which is known from
+    # the count alone and refused before any stage runs.
+    log = tmp_path / "run.log"
+    conf = tmp_path / "log.conf"
+    conf.write_text(f'* GLOBAL:\n    FORMAT = "%msg"\n    FILENAME = "{log}"\n'
+                    '    TO_FILE = true\n    TO_STANDARD_OUTPUT = false\n')
+    run_child(f"""
+        import resource
+        rng = np.random.default_rng(0)
+        s = vp.createSolver("weighted")
+        s.setLogConf({str(conf)!r})
+        s.setSourceCloud(rng.random((100, 3), dtype=np.float32))
+        s.setTargetCloud(rng.random((100, 3), dtype=np.float32))
+        s.setGraphParameters(100.0, 2.0, 0.05, 1, False, False, False, False, False, True)
+        mapped = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + 200 * 10**6, resource.RLIM_INFINITY))
+        try:
+            s.compute()
+            raise SystemExit("computed")
+        except RuntimeError as e:
+            assert str(e).startswith("Not enough memory for the correspondence graph of 10000 candidates: a run "
+                                     "holds it three times and its search reserves "), str(e)
+    """, timeout=120)
+    text = log.read_text()
+    assert "Graph parameters updated" in text
+    assert "resolution" not in text and "ormals" not in text, text
+
+
 @pytest.mark.parametrize("edge_threshold", [0.5, 0.001])
 def test_an_address_space_limit_gets_the_memory_error(run_child, edge_threshold):
     # Under ulimit -v the search's node lists, reserved whole, fail to map long before the
