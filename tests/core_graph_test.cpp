@@ -145,6 +145,16 @@ TEST_F(GraphGeneratorTest, ValidationRefusesBadInputsInOrderWithoutSideEffects) 
          "Rejection threshold must be non-negative."},
         {"vertex ratio 0", [](GraphParameters& p, Inputs&) { p.vertex_ratio = 0.0f; },
          "Vertex ratio must be a positive float."},
+        // A record filled by hand: NaN passes the sign tests, so it needs its own refusal.
+        {"edge threshold NaN",
+         [](GraphParameters& p, Inputs&) { p.edge_threshold = std::numeric_limits<float>::quiet_NaN(); },
+         "edge_threshold must be a finite number, got nan."},
+        {"vertex ratio infinite",
+         [](GraphParameters& p, Inputs&) { p.vertex_ratio = std::numeric_limits<float>::infinity(); },
+         "vertex_ratio must be a finite number, got inf."},
+        {"rejection threshold NaN",
+         [](GraphParameters& p, Inputs&) { p.rejection_threshold = std::numeric_limits<float>::quiet_NaN(); },
+         "rejection_threshold must be a number (inf for no threshold), got nan."},
         {"minimum -1 before a non-empty list",
          [](GraphParameters& p, Inputs& in) {
              p.minimum_number_vertices = -1;

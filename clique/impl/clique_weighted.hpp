@@ -149,7 +149,7 @@ int CliqueWeightedBase<Graph_t>::order_root(Graph_W<Ugraph<BBIntrin>, double>* r
     int status = -1;
     const char* line = bad_mapping;
     try {
-        if (density < 0.7 || this->init_order != clqo::RLF) {
+        if (!weighted_rlf_dense_enough(density) || this->init_order != clqo::RLF) {
             all_info_CLQW.sort_id = 2;
             status = gmap.template build_mapping<Graph_t, GraphFastRootSort_W<Graph_t>>(*g, 2, true, 100, false,
                                                                                         "MIN_WIDTH_LF", "MAXW_FL");

@@ -44,6 +44,8 @@ void validateInputs(const GraphParameters& params, const PointPtr& source_keypoi
     if (params.edge_threshold <= 0) throw std::invalid_argument("Edge threshold must be a positive float.");
     if (params.rejection_threshold < 0) throw std::invalid_argument("Rejection threshold must be non-negative.");
     if (params.vertex_ratio <= 0) throw std::invalid_argument("Vertex ratio must be a positive float.");
+    // A record filled by hand never passed the setters' checks; NaN passes every test above.
+    requireGraphParameters(params.rejection_threshold, params.vertex_ratio, params.edge_threshold);
     if (params.minimum_number_vertices < 0)
         throw std::invalid_argument("Minimum number of vertices must be non-negative.");
     if (!vertices) throw std::invalid_argument("Vertices must be provided for graph generation.");
