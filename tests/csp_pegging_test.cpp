@@ -267,8 +267,7 @@ Set closure(const Problem& p, Set S, bool before, bool after) {
             const int y = *it;
             bool keep = true;
             for (int x = 1; x <= k && keep; ++x) {
-                if ((x < p.owner[y] && before) || (x > p.owner[y] && after))
-                    keep = supported(p, y, values_of(p, S, x));
+                if ((x < p.owner[y] && before) || (x > p.owner[y] && after)) keep = supported(p, y, values_of(p, S, x));
             }
             it = keep ? std::next(it) : S.erase(it);
             changed |= !keep;
