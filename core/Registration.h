@@ -72,7 +72,9 @@ public:
                             bool mutual_correspondences, bool order_vertices, bool ascending_order, bool use_keypoints,
                             bool use_features, bool allow_small_graphs);
     /// Reconfigures every registered easylogging++ logger from the file, library defaults for the
-    /// rest; acts on the process, not on this object.
+    /// rest; acts on the process, not on this object. A path with a NUL, one that names no regular
+    /// file, a log file that is a FIFO, or a %datetime that could expand past 29 characters throws
+    /// std::invalid_argument and changes nothing.
     void setLogConf(const std::string& log_conf_path);
 
     /// Throws std::runtime_error while no clique has been evaluated.

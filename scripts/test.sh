@@ -19,6 +19,16 @@ if [ -n "$(find python -name 'test_*.py' 2>/dev/null)" ]; then
   .venv/bin/python -m pytest -q python
 fi
 
-scripts/build.sh build-asan RelWithDebInfo -DVARDOK_SANITIZE=ON -DVARDOK_BUILD_BENCH=OFF -DVARDOK_BUILD_PYTHON=OFF
+scripts/build.sh build-asan RelWithDebInfo -DVARDOK_SANITIZE=ON -DVARDOK_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Then the Python tests against that tree's module: the interpreter is not built with the
+# sanitizers, so their runtimes are preloaded. CPython leaks at exit by design, hence no leak
+# check; the tests that ask for impossible sizes need the allocator to fail as the C library does.
+if [ -n "$(find python -name 'test_*.py' 2>/dev/null)" ]; then
+  VARDOK_PYBIND_DIR="$PWD/build-asan/python" PYTHONPATH="$PWD/build-asan/python" \
+  LD_PRELOAD="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)" \
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    .venv/bin/python -m pytest -q python
+fi

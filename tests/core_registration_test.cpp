@@ -471,6 +471,57 @@ TEST_F(RegistrationTest, SetLogConfReconfiguresEveryLogger) {
     std::remove(path.c_str());
 }
 
+TEST_F(RegistrationTest, SetLogConfRefusesWhatTheLoggerWouldMisreadAndKeepsTheConfiguration) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vardok_refused_log_conf";
+    std::filesystem::create_directories(dir);
+    const auto write = [&dir](const std::string& name, const std::string& text) {
+        std::ofstream((dir / name).string()) << text;
+        return (dir / name).string();
+    };
+    // Names and numbers at their longest: %A and %B 9 ("Wednesday", "September"), %g 6, %Y 4,
+    // the others 2.
+    const std::string longest_fit = write(
+        "fits.conf", "* GLOBAL:\n    FORMAT = \"%datetime{%A %B %Y-%M%d} %msg\"\n    TO_FILE = false\n");
+    const std::string nul_path = write("x", "* GLOBAL:\n    FORMAT = \"%msg\"\n") + std::string(1, '\0') + "y";
+    struct Case {
+        std::string path, message;
+    };
+    const Case cases[] = {
+        {nul_path, "setLogConf: log_conf_path must be a path without NUL characters, got one at position " +
+                       std::to_string(nul_path.find('\0')) + "."},
+        {(dir / "missing.conf").string(), "setLogConf: '" + (dir / "missing.conf").string() +
+                                              "' does not exist; give the path of an easylogging++ configuration "
+                                              "file."},
+        // 9 + 2 + 9 + 1 + 2 + 1 + 4 + 1 + 2 + 1 + 2 + 1 + 2
+        {write("format.conf",
+               "* GLOBAL:\n    FORMAT = \"%msg\"\n* INFO:\n    FORMAT = \"%datetime{%A, %B %d %Y "
+               "%H:%m:%s} %msg\"\n"),
+         "setLogConf: the date format '%A, %B %d %Y %H:%m:%s' in the FORMAT of '" + (dir / "format.conf").string() +
+             "' can expand to 37 characters; the logger holds dates of at most 29."},
+        // One more than the longest that fits.
+        {write("filename.conf",
+               "* GLOBAL:\n    FILENAME = \"" + (dir / "%datetime{%A %B %Y-%M-%d}.log").string() + "\"\n"),
+         "setLogConf: the date format '%A %B %Y-%M-%d' in the FILENAME of '" + (dir / "filename.conf").string() +
+             "' can expand to 30 characters; the logger holds dates of at most 29."},
+    };
+    auto reg = parts.make();
+    reg->setLogConf(longest_fit);
+    const auto typed = [] { return el::Loggers::getLogger("default")->typedConfigurations(); };
+    const std::string log_file = typed()->filename(el::Level::Info);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            reg->setLogConf(c.path);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_EQ(typed()->logFormat(el::Level::Info).userFormat(), "%datetime{%A %B %Y-%M%d} %msg");
+        EXPECT_EQ(typed()->filename(el::Level::Info), log_file);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(RegistrationTest, SmallRegistrationRecoversTheMotionAndReportsItsStages) {
     auto reg = parts.make();
     six_point_scene(*reg);

@@ -107,21 +107,108 @@ Eigen::MatrixXf indexColumn(const pcl::Correspondences& list, Field field) {
     return out;
 }
 
-/// Whether a path is a regular file or names nothing yet. The configuration is read whole: a
-/// FIFO, a terminal or a device such as /dev/zero would block the caller or never end.
-inline bool regularOrAbsent(const std::string& path) {
+/// The library reads a configuration path only up to its first NUL, and meets a missing file with
+/// a line on standard error and its defaults. The configuration is read whole: a FIFO, a terminal
+/// or a device such as /dev/zero would block the caller or never end.
+inline void requireConfigurationFile(const std::string& path) {
+    if (const std::size_t nul = path.find('\0'); nul != std::string::npos) {
+        const std::string where = "got one at position " + std::to_string(nul) + ".";
+        throw std::invalid_argument("setLogConf: log_conf_path must be a path without NUL characters, " + where);
+    }
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    return error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+    if (std::filesystem::is_regular_file(status)) return;
+    if (status.type() == std::filesystem::file_type::not_found)
+        throw std::invalid_argument("setLogConf: '" + path +
+                                    "' does not exist; give the path of an easylogging++ configuration file.");
+    throw std::invalid_argument("setLogConf: '" + path +
+                                "' is not a regular file; give the path of an easylogging++ configuration file.");
+}
+
+inline constexpr el::Level kConfigurableLevels[] = {el::Level::Global,  el::Level::Trace, el::Level::Debug,
+                                                    el::Level::Fatal,   el::Level::Error, el::Level::Warning,
+                                                    el::Level::Verbose, el::Level::Info};
+
+/// The logger writes each expanded date into a buffer of 30 bytes with its terminating NUL, and
+/// reads past it when the date is longer.
+inline constexpr std::size_t kMaxDateLength = 29;
+inline constexpr char kDatetime[] = "%datetime";
+/// The format the logger takes for a %datetime without braces.
+inline constexpr char kDefaultDateFormat[] = "%Y-%M-%d %H:%m:%s,%g";
+
+/// Longest text a date format can expand to, in bytes. Names are the logger's English ones, the
+/// longest "Wednesday" and "September"; %g has at most 6 digits, the largest subsecond precision
+/// the logger takes. What the logger writes for an undocumented specifier, or for the escape %%
+/// and the character after it, is not documented: each counts as its two characters plus the
+/// longest name, so that none can slip under the limit.
+inline std::size_t longestDate(const std::string& format) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            ++length;
+            continue;
+        }
+        switch (format[++i]) {
+            case 'a':  // Mon
+            case 'b':  // Jan
+                length += 3;
+                break;
+            case 'A':  // Wednesday
+            case 'B':  // September
+                length += 9;
+                break;
+            case 'Y': length += 4; break;
+            case 'd':
+            case 'M':
+            case 'y':
+            case 'h':
+            case 'H':
+            case 'm':
+            case 's':
+            case 'F':  // AM, PM
+                length += 2;
+                break;
+            case 'g': length += 6; break;
+            default: length += 2 + 9; break;
+        }
+    }
+    return length;
+}
+
+/// Refuses a FORMAT or FILENAME, of any level, one of whose %datetime dates could outgrow the
+/// logger's date buffer.
+inline void requireShortDates(el::Configurations& conf, const std::string& conf_path) {
+    const std::pair<el::ConfigurationType, const char*> types[] = {{el::ConfigurationType::Format, "FORMAT"},
+                                                                   {el::ConfigurationType::Filename, "FILENAME"}};
+    for (el::Level level : kConfigurableLevels) {
+        for (const auto& [type, name] : types) {
+            const el::Configuration* entry = conf.get(level, type);
+            if (entry == nullptr) continue;
+            const std::string& value = entry->value();
+            for (std::size_t at = value.find(kDatetime); at != std::string::npos; at = value.find(kDatetime, at + 1)) {
+                const std::size_t open = at + sizeof(kDatetime) - 1;
+                std::string format = kDefaultDateFormat;
+                if (open < value.size() && value[open] == '{') {
+                    // An unclosed brace is taken to run to the end.
+                    const std::size_t close = value.find('}', open);
+                    format = value.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+                }
+                const std::size_t length = longestDate(format);
+                if (length <= kMaxDateLength) continue;
+                throw std::invalid_argument("setLogConf: the date format '" + format + "' in the " + name + " of '" +
+                                            conf_path + "' can expand to " + std::to_string(length) +
+                                            " characters; the logger holds dates of at most " +
+                                            std::to_string(kMaxDateLength) + ".");
+            }
+        }
+    }
 }
 
 /// Refuses a configuration that names a FIFO as any level's log file: the logger opens the file
 /// even when it does not write to it, and opening a FIFO for writing waits for a reader, forever.
 /// Devices such as /dev/null take writes at once and stay allowed.
 inline void requireWritableLogFiles(el::Configurations& conf, const std::string& conf_path) {
-    const el::Level levels[] = {el::Level::Global, el::Level::Trace,   el::Level::Debug,   el::Level::Fatal,
-                                el::Level::Error,  el::Level::Warning, el::Level::Verbose, el::Level::Info};
-    for (el::Level level : levels) {
+    for (el::Level level : kConfigurableLevels) {
         const el::Configuration* file = conf.get(level, el::ConfigurationType::Filename);
         if (file == nullptr || file->value().empty()) continue;
         std::error_code error;
@@ -362,11 +449,10 @@ void Registration<PointT, FeatureT, GraphT>::setGraphParameters(float rejection_
 
 template <typename PointT, typename FeatureT, typename GraphT>
 void Registration<PointT, FeatureT, GraphT>::setLogConf(const std::string& log_conf_path) {
-    if (!registration_detail::regularOrAbsent(log_conf_path))
-        throw std::invalid_argument("setLogConf: '" + log_conf_path +
-                                    "' is not a regular file; give the path of an easylogging++ configuration file.");
+    registration_detail::requireConfigurationFile(log_conf_path);
     el::Configurations conf(log_conf_path);
     registration_detail::requireWritableLogFiles(conf, log_conf_path);
+    registration_detail::requireShortDates(conf, log_conf_path);
     el::Loggers::reconfigureAllLoggers(conf);
 }
 

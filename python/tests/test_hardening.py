@@ -1,6 +1,7 @@
 """Inputs and resources that used to abort or freeze the interpreter. Each case runs in a child
 interpreter with a time limit, so a regression shows as a failed test, not a dead test run."""
 import os
+import re
 import subprocess
 import textwrap
 
@@ -133,6 +134,55 @@ def test_log_configuration_naming_a_fifo_is_refused(run_child, tmp_path):
         except ValueError as e:
             assert "is a FIFO" in str(e), str(e)
     """)
+
+
+@pytest.mark.parametrize("case", ["nul", "missing", "long date in FORMAT", "long date in FILENAME"])
+def test_log_configurations_the_logger_would_misread_are_refused_and_not_applied(run_child, tmp_path, case):
+    # The library reads a path up to its first NUL and meets a missing file with its defaults; a
+    # date longer than its 30-byte buffer is read past its end on every later line.
+    quiet = tmp_path / "quiet.conf"
+    quiet.write_text("* GLOBAL:\n    ENABLED = false\n")
+    loud = "* GLOBAL:\n    ENABLED = true\n    TO_STANDARD_OUTPUT = true\n    TO_FILE = false\n"
+    (tmp_path / "x").write_text(loud)
+    (tmp_path / "format.conf").write_text(loud + '    FORMAT = "%datetime{%A, %B %d %Y %H:%m:%s} %msg"\n')
+    (tmp_path / "filename.conf").write_text(loud + f'    FILENAME = "{tmp_path}/%datetime{{%A %B %Y-%M-%d}}.log"\n')
+    path, message = {
+        "nul": (f"{tmp_path}/x\0y", "setLogConf: log_conf_path must be a path without NUL characters, got one at "
+                f"position {len(str(tmp_path)) + 2}."),
+        "missing": (f"{tmp_path}/missing.conf", f"setLogConf: '{tmp_path}/missing.conf' does not exist; give the "
+                    "path of an easylogging++ configuration file."),
+        # 9 (Wednesday) + 2 + 9 (September) + 1 + 2 + 1 + 4 + 1 + 2 + 1 + 2 + 1 + 2
+        "long date in FORMAT": (f"{tmp_path}/format.conf", "setLogConf: the date format '%A, %B %d %Y %H:%m:%s' in "
+                                f"the FORMAT of '{tmp_path}/format.conf' can expand to 37 characters; the logger "
+                                "holds dates of at most 29."),
+        "long date in FILENAME": (f"{tmp_path}/filename.conf", "setLogConf: the date format '%A %B %Y-%M-%d' in the "
+                                  f"FILENAME of '{tmp_path}/filename.conf' can expand to 30 characters; the logger "
+                                  "holds dates of at most 29."),
+    }[case]
+    out = run_child(f"""
+        s = vp.createSolver()
+        s.setLogConf({str(quiet)!r})
+        try:
+            s.setLogConf({path!r})
+            raise SystemExit("accepted")
+        except ValueError as e:
+            assert str(e) == {message!r}, str(e)
+        s.setSourceCloud(np.zeros((3, 3)))
+    """)
+    assert "Source cloud set" not in out, out
+    assert list(tmp_path.glob("*.log")) == []
+
+
+def test_log_dates_up_to_29_characters_are_taken(run_child, tmp_path):
+    conf = tmp_path / "log.conf"
+    # 9 + 1 + 9 + 1 + 4 + 1 + 2 + 2: the longest the logger's date buffer holds.
+    conf.write_text('* GLOBAL:\n    FORMAT = "[%datetime{%A %B %Y-%M%d}] %msg"\n    TO_FILE = false\n')
+    out = run_child(f"""
+        s = vp.createSolver()
+        s.setLogConf({str(conf)!r})
+        s.setSourceCloud(np.zeros((3, 3)))
+    """)
+    assert re.search(r"^\[[A-Z][a-z]+day [A-Z][a-z]+ \d{4}-\d{4}\] Source cloud set with 3 points\.$", out, re.M), out
 
 
 @pytest.mark.parametrize("field", ["time_limit", "time_limit_heur"])
@@ -279,23 +329,24 @@ def test_an_infinite_rejection_threshold_stays_allowed(run_child):
 
 
 @pytest.mark.parametrize("solver", ["default", "weighted"])
-def test_descriptors_of_different_widths_are_refused(run_child, solver):
+@pytest.mark.parametrize("source_width, target_width", [(7, 33), (33, 7)])
+def test_descriptors_of_different_widths_are_refused(run_child, solver, source_width, target_width):
     run_child(f"""
         scene = make_scene(seed=1)
         rng = np.random.default_rng(2)
         s = vp.createSolver({solver!r}, registration_params(vp), vp.CliqueParameters())
         load_scene(s, scene)
-        s.setSourceFeatures(rng.random((len(scene.source), 7), dtype=np.float32))
-        s.setTargetFeatures(rng.random((len(scene.target), 33), dtype=np.float32))
+        s.setSourceFeatures(rng.random((len(scene.source), {source_width}), dtype=np.float32))
+        s.setTargetFeatures(rng.random((len(scene.target), {target_width}), dtype=np.float32))
         try:
             s.compute()
-            raise SystemExit("matched 7 columns against 33")
+            raise SystemExit("matched {source_width} columns against {target_width}")
         except ValueError as e:
             assert str(e) == ("Source and target features must have the same number of columns (descriptor): "
-                              "source has 7, target has 33."), str(e)
+                              "source has {source_width}, target has {target_width}."), str(e)
         assert len(s.getVertex()) == 0
         # The same width on both sides is matched as given.
-        s.setTargetFeatures(rng.random((len(scene.target), 7), dtype=np.float32))
+        s.setTargetFeatures(rng.random((len(scene.target), {source_width}), dtype=np.float32))
         try:
             s.compute()
         except RuntimeError:

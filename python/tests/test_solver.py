@@ -195,7 +195,8 @@ def test_accepted_matrix_forms_and_unused_values(kind, tmp_path):
     solver.setSourceCloudResolution(0.01)
     solver.setTargetCloudResolution(np.float32(2))
     solver.setGraphParameters(*REGISTERING)
-    solver.setLogConf(str(tmp_path / "missing.conf"))             # the library keeps its defaults
+    (tmp_path / "empty.conf").write_text("")
+    solver.setLogConf(str(tmp_path / "empty.conf"))               # the library's defaults throughout
 
 
 @pytest.mark.parametrize("kind", ["default", "weighted"])
@@ -569,7 +570,8 @@ def test_set_log_conf(tmp_path, capfd):
     solver.setLogConf(log_conf_path=str(conf))
     solver.setSourceCloud(np.zeros((3, 3)))
     assert "Source cloud set with" not in capfd.readouterr().out
-    solver.setLogConf(str(tmp_path / "missing.conf"))     # the library reports it and keeps defaults
+    (tmp_path / "empty.conf").write_text("")
+    solver.setLogConf(str(tmp_path / "empty.conf"))       # the library's defaults for what it leaves out
     solver.setSourceCloud(np.zeros((3, 3)))
     assert "Source cloud set with 3 points." in capfd.readouterr().out
 
