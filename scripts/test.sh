@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test, in this order: the C++ layout check (clang-format 14 of the venv), the Release
-# tree's C++ tests (ctest), the Python tests (pytest) against the Release module, then the C++ tests
-# again in an AddressSanitizer/UndefinedBehaviorSanitizer tree. Each tree is built just before its
-# tests.
+# tree's C++ tests (ctest), the Python tests (pytest) against the Release module, then both again
+# in an AddressSanitizer/UndefinedBehaviorSanitizer tree. Each tree is built just before its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x .venv/bin/python ] || { echo "test: run scripts/setup.sh first" >&2; exit 1; }
