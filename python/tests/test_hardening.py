@@ -354,14 +354,27 @@ def test_descriptors_of_different_widths_are_refused(run_child, solver, source_w
     """, timeout=120)
 
 
-@pytest.mark.parametrize("solver", ["default", "weighted"])
-def test_an_all_pairs_graph_too_large_is_refused_before_the_normals(run_child, tmp_path, solver):
-    # Without features the candidates are every source point with every target point, known
-    # from the point counts: no resolution, normal or keypoint is computed for a refused run.
+@pytest.fixture
+def file_log(tmp_path):
+    """A log configuration that writes the bare messages to a file: (configuration, log file)."""
     log = tmp_path / "run.log"
     conf = tmp_path / "log.conf"
     conf.write_text(f'* GLOBAL:\n    FORMAT = "%msg"\n    FILENAME = "{log}"\n'
                     '    TO_FILE = true\n    TO_STANDARD_OUTPUT = false\n')
+    return conf, log
+
+
+def assert_no_stage_ran(log):
+    text = log.read_text()
+    assert "Graph parameters updated" in text
+    assert "resolution" not in text and "ormals" not in text, text
+
+
+@pytest.mark.parametrize("solver", ["default", "weighted"])
+def test_an_all_pairs_graph_too_large_is_refused_before_the_normals(run_child, file_log, solver):
+    # Without features the candidates are every source point with every target point, known
+    # from the point counts: no resolution, normal or keypoint is computed for a refused run.
+    conf, log = file_log
     run_child(f"""
         rng = np.random.default_rng(0)
         s = vp.createSolver({solver!r})
@@ -375,19 +388,14 @@ def test_an_all_pairs_graph_too_large_is_refused_before_the_normals(run_child, t
         except RuntimeError as e:
             assert str(e).startswith("Not enough memory for the correspondence graph of 6000000 candidates"), str(e)
     """)
-    text = log.read_text()
-    assert "Graph parameters updated" in text
-    assert "resolution" not in text and "ormals" not in text, text
+    assert_no_stage_ran(log)
 
 
-def test_an_all_pairs_weighted_search_beyond_the_address_space_is_refused_before_the_normals(run_child, tmp_path):
+def test_an_all_pairs_weighted_search_beyond_the_address_space_is_refused_before_the_normals(run_child, file_log):
     # 100 x 100 points give 10,000 candidates: their graph takes about 40 MB, but the weighted
     # search reserves a node list of 10,000 vertices per depth, about 400 MB, which is known from
     # the count alone and refused before any stage runs.
-    log = tmp_path / "run.log"
-    conf = tmp_path / "log.conf"
-    conf.write_text(f'* GLOBAL:\n    FORMAT = "%msg"\n    FILENAME = "{log}"\n'
-                    '    TO_FILE = true\n    TO_STANDARD_OUTPUT = false\n')
+    conf, log = file_log
     run_child(f"""
         import resource
         rng = np.random.default_rng(0)
@@ -405,9 +413,7 @@ def test_an_all_pairs_weighted_search_beyond_the_address_space_is_refused_before
             assert str(e).startswith("Not enough memory for the correspondence graph of 10000 candidates: a run "
                                      "holds it three times and its search reserves "), str(e)
     """, timeout=120)
-    text = log.read_text()
-    assert "Graph parameters updated" in text
-    assert "resolution" not in text and "ormals" not in text, text
+    assert_no_stage_ran(log)
 
 
 @pytest.mark.parametrize("edge_threshold", [0.5, 0.001])
