@@ -49,6 +49,18 @@ inline bool parse_decimal(const std::string& text, double& value) {
     return true;
 }
 
+/// True when text is a plain decimal (as parse_decimal reads it) whose value is a whole number
+/// from -2^53 to 2^53: what the weighted search takes, each held exactly by a double. Read in
+/// long double first, so that 9007199254740993 is not taken for the 2^53 a double rounds it to.
+inline bool parse_weight(const std::string& text, double& value) {
+    double nearest = 0;
+    if (!parse_decimal(text, nearest)) return false;
+    const long double v = std::strtold(text.c_str(), nullptr);
+    if (!(std::fabs(v) <= 9007199254740992.0L) || v != std::trunc(v)) return false;
+    value = static_cast<double>(v);
+    return true;
+}
+
 /// True when the whole of text is a decimal integer with an optional sign that a long holds.
 inline bool parse_integer(const std::string& text, long& value) {
     std::size_t i = text.size() > 1 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
@@ -72,8 +84,8 @@ inline std::string number_text(double value) {
 
 /// Reads DIMACS text ("p edge n m" or "p col n m", then "e u v" with 1-based vertices) into g;
 /// comment and unknown lines are skipped, repeated edges and loops are not added twice. With
-/// weights, "n v w" lines add (v - 1, w) to it. Numbers are read whole: "0x10" or "5abc" is no
-/// weight, "2x" no vertex. Throws std::runtime_error naming name and the
+/// weights, "n v w" lines add (v - 1, w) to it. Numbers are read whole: "0x10", "5abc" or "2.5"
+/// is no weight, "2x" no vertex. Throws std::runtime_error naming name and the
 /// line on malformed input.
 inline void read_dimacs(std::istream& in, const std::string& name, Ugraph<BBIntrin>& g,
                         std::vector<std::pair<int, double>>* weights = nullptr) {
@@ -112,8 +124,9 @@ inline void read_dimacs(std::istream& in, const std::string& name, Ugraph<BBIntr
             double w = 0;
             if (n == -1) throw std::runtime_error(where() + "vertex weight before the problem line");
             if (!(ls >> vt >> wt) || !parse_integer(vt, v)) throw std::runtime_error(where() + "expected 'n V W'");
-            if (!parse_decimal(wt, w))
-                throw std::runtime_error(where() + "bad weight '" + wt + "': expected 'n V W' with W a decimal number");
+            if (!parse_weight(wt, w))
+                throw std::runtime_error(where() + "bad weight '" + wt +
+                                         "': expected 'n V W' with W a whole number from -2^53 to 2^53");
             if (v < 1 || v > n) throw std::runtime_error(where() + "vertex outside 1.." + std::to_string(n));
             weights->emplace_back(static_cast<int>(v - 1), w);
         }

@@ -164,7 +164,7 @@ TEST(CliqueWeighted, GreedyLowerBoundLeavesOutNegativeWeights) {
 }
 
 // Weights a double cannot add exactly are refused at set-up: positive weights summing past 2^53,
-// and weights that are not finite. Negative weights count for nothing in the sum.
+// and weights that are not finite or not whole. Negative weights count for nothing in the sum.
 TEST(CliqueWeighted, WeightsTheSearchCannotHoldExactlyAreRefused) {
     constexpr double LIMIT = 9007199254740992.0;  // 2^53
     const double inf = std::numeric_limits<double>::infinity();
@@ -182,6 +182,8 @@ TEST(CliqueWeighted, WeightsTheSearchCannotHoldExactlyAreRefused) {
         {"NaN", {1, std::nan(""), 2}, "-vertex 1 weighs nan: weights must be finite"},
         {"+inf", {inf, 1, 2}, "-vertex 0 weighs inf: weights must be finite"},
         {"-inf", {1, 2, -inf}, "-vertex 2 weighs -inf: weights must be finite"},
+        {"a quarter", {1, 2.25, 2}, "-vertex 1 weighs 2.25: weights must be whole numbers"},
+        {"a fraction below zero", {1, 2, -0.5}, "-vertex 2 weighs -0.5: weights must be whole numbers"},
         {"sum exactly 2^53", {LIMIT - 3, 3, 0}, nullptr},
         {"-1e308 beside 2^53", {LIMIT, 0, -1e308}, nullptr},
     };

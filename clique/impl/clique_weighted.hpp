@@ -313,6 +313,12 @@ bool CliqueWeightedBase<Graph_t>::weights_fit(const char* who) const {
                            << ": weights must be finite, set up failed";
             return false;
         }
+        // The bounds take differences of weights whole: a fraction would make them unsound.
+        if (x != std::trunc(x)) {
+            Logger(0).line << who << "::set_up()-vertex " << v << " weighs " << std::setprecision(17) << x
+                           << ": weights must be whole numbers, set up failed";
+            return false;
+        }
         if (x <= 0) continue;
         past = past || x > wclique_detail::EXACT_SUM_LIMIT - positive;
         positive += x;

@@ -55,4 +55,4 @@ def test_weighted_weights_are_read_whole_and_printed_with_every_digit(clique_ben
     run = clique_bench("--weighted", graph)
     assert run.returncode == 2
     assert run.stderr.splitlines()[0] == (f"clique_bench: {graph}:3: bad weight '0x10': "
-                                          "expected 'n V W' with W a decimal number")
+                                          "expected 'n V W' with W a whole number from -2^53 to 2^53")
