@@ -30,8 +30,15 @@ std::string with_line_3(const std::string& line) { return "c one edge\np edge 2 
 
 TEST(BenchDimacsText, WholeWeightsAreReadExactly) {
     const std::vector<std::pair<std::string, double>> cases = {
-        {"5", 5},         {"-3", -3}, {"1.5e3", 1500}, {"+2", 2}, {"7.", 7}, {"2.5e+1", 25}, {"-0", 0},
-        {"9007199254740992", 9007199254740992.0},  {"-9007199254740992", -9007199254740992.0},
+        {"5", 5},
+        {"-3", -3},
+        {"1.5e3", 1500},
+        {"+2", 2},
+        {"7.", 7},
+        {"2.5e+1", 25},
+        {"-0", 0},
+        {"9007199254740992", 9007199254740992.0},
+        {"-9007199254740992", -9007199254740992.0},
         {"9.007199254740991e15", 9007199254740991.0},
     };
     for (const auto& c : cases) {
@@ -47,9 +54,32 @@ TEST(BenchDimacsText, WholeWeightsAreReadExactly) {
 TEST(BenchDimacsText, PartReadableWeightsAreRefusedWithTheirLine) {
     // The last ones read as decimals, but the search takes whole weights of at most 2^53, and a
     // double would round 2^53 + 1 to 2^53.
-    for (const std::string weight : {"0x10", "5abc", "1e", "--5", "+-5", "inf", "-inf", "nan", "abc", "1e400", "1.2.3",
-                                     "5,0", "e5", "+", ".", "1e+", "0x1p3", "5e2.5", "0.25", ".5", "1E-2", "1e-400",
-                                     "9007199254740993", "-9007199254740993", "9007199254740992.5", "1e16"}) {
+    for (const std::string weight : {"0x10",
+                                     "5abc",
+                                     "1e",
+                                     "--5",
+                                     "+-5",
+                                     "inf",
+                                     "-inf",
+                                     "nan",
+                                     "abc",
+                                     "1e400",
+                                     "1.2.3",
+                                     "5,0",
+                                     "e5",
+                                     "+",
+                                     ".",
+                                     "1e+",
+                                     "0x1p3",
+                                     "5e2.5",
+                                     "0.25",
+                                     ".5",
+                                     "1E-2",
+                                     "1e-400",
+                                     "9007199254740993",
+                                     "-9007199254740993",
+                                     "9007199254740992.5",
+                                     "1e16"}) {
         SCOPED_TRACE(weight);
         Weights w;
         const std::string message = read(with_line_3("n 2 " + weight), w);
