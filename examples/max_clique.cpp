@@ -9,44 +9,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/dimacs_text.h"
 #include "core/Graph.h"
 #include "core/Solver.h"
-
-namespace {
-
-/// Reads the edges of a DIMACS file; throws std::runtime_error naming the line it cannot read.
-vardok::ugraph readDimacs(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error("cannot open " + file);
-    vardok::ugraph g;
-    int n = 0;
-    std::string line;
-    for (int line_no = 1; std::getline(in, line); ++line_no) {
-        std::istringstream fields(line);
-        std::string tag, format;
-        int u = 0, v = 0;
-        if (!(fields >> tag) || tag == "c") continue;
-        if (tag == "p" && n == 0 && fields >> format >> n && (format == "edge" || format == "col") && n > 0) {
-            if (g.init(n) != 0) throw std::runtime_error(file + ": no memory for " + std::to_string(n) + " vertices");
-        } else if (tag == "e" && n > 0 && fields >> u >> v && 1 <= u && u <= n && 1 <= v && v <= n) {
-            if (u != v && !g.is_edge(u - 1, v - 1)) g.add_edge(u - 1, v - 1);  // the edge count counts repeats
-        } else {
-            throw std::runtime_error(file + ":" + std::to_string(line_no) + ": cannot read '" + line + "'");
-        }
-    }
-    if (n == 0) throw std::runtime_error(file + ": no 'p edge N M' line");
-    g.set_name(file);
-    return g;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
@@ -54,7 +24,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const vardok::ugraph graph = readDimacs(argv[1]);
+        // The benchmarks' reader: numbers are read whole, and a line it cannot read is named.
+        vardok::ugraph graph;
+        bench_text::read_dimacs(argv[1], graph);
 
         vardok::CliqueParameters params;  // algorithm 2, no tabu search
         params.ordering = 1;              // minimum-width order: fast on most graphs
