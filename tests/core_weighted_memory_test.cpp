@@ -110,37 +110,51 @@ TEST(WeightedSearchMemory, TheFigureBeforeTheGraphBoundsEveryGraphOfItsSize) {
 
 // The benchmark and the adapter share the driver: a search beyond the memory available gets the
 // guard's line and a failed run, before its set-up renumbers the graph; one that just fits runs.
+// The guard counts the RLF ordering's storage exactly where the set-up runs it: ordering 2 at
+// density 0.7 or more, and not at 0.5, where only the unweighted searches run it.
 TEST(WeightedSearchMemory, TheDriverRefusesASearchBeyondTheMemoryAvailable) {
+    using FO = CliqueFO<Ugraph<BBIntrin>>;
     struct Restore {
         ~Restore() { com::set_available_memory_for_testing(0); }
     } restore;
-    const GW g = weighted_support::weighted_random(80, 0.5, 9);
-    for (const weighted_support::Variant& v : weighted_support::VARIANTS) {
-        for (clqo::init_order_t order : {clqo::NONE, clqo::RLF}) {
-            SCOPED_TRACE(std::string(v.name) + " order " + std::to_string(order));
-            const double needed = CliqueWeightedBase<GW>::reserved_bytes(g.g, v.multi_order, order);
-            com::set_available_memory_for_testing(needed - 1);
-            GW searched(g);
-            search_run_t run;
-            {
-                LogCapture log(0);
-                run = drive_weighted_search(searched, weighted_support::params_for(v.alg, false, order), v.multi_order,
-                                            {});
-                EXPECT_EQ(log.count_prefix("Not enough memory to search the weighted graph of 80 vertices: the search "
-                                           "needs "),
-                          1)
-                    << log.text();
-            }
-            EXPECT_EQ(run.status, search_run_t::FAILED);
-            EXPECT_TRUE(run.clique.empty());
-            EXPECT_EQ(searched.w, g.w);
+    const struct {
+        const char* name;
+        GW g;
+        bool rlf_runs;  // whether ordering 2 runs the RLF ordering on it
+    } graphs[] = {{"density 0.5", weighted_support::weighted_random(80, 0.5, 9), false},
+                  {"density 0.8", weighted_support::weighted_random(80, 0.8, 10), true}};
+    for (const auto& c : graphs) {
+        for (const weighted_support::Variant& v : weighted_support::VARIANTS) {
+            for (clqo::init_order_t order : {clqo::NONE, clqo::RLF}) {
+                SCOPED_TRACE(std::string(c.name) + " " + v.name + " order " + std::to_string(order));
+                const bool rlf = order == clqo::RLF && c.rlf_runs;
+                const double needed = CliqueWeightedBase<GW>::reserved_bytes(c.g.g, v.multi_order, clqo::NONE) +
+                                      (rlf ? FO::rlf_bytes(c.g.g) : 0.0);
+                com::set_available_memory_for_testing(needed - 1);
+                GW searched(c.g);
+                search_run_t run;
+                {
+                    LogCapture log(0);
+                    run = drive_weighted_search(searched, weighted_support::params_for(v.alg, false, order),
+                                                v.multi_order, {});
+                    EXPECT_EQ(log.count_prefix("Not enough memory to search the weighted graph of 80 vertices: the "
+                                               "search needs "),
+                              1)
+                        << log.text();
+                }
+                EXPECT_EQ(run.status, search_run_t::FAILED);
+                EXPECT_TRUE(run.clique.empty());
+                EXPECT_EQ(searched.w, c.g.w);
 
-            com::set_available_memory_for_testing(needed);
-            LogThreshold quiet;
-            EXPECT_EQ(
-                drive_weighted_search(searched, weighted_support::params_for(v.alg, false, order), v.multi_order, {})
-                    .status,
-                search_run_t::OK);
+                com::set_available_memory_for_testing(needed);
+                FO::last_rlf = FO::rlf_report_t();
+                LogThreshold quiet;
+                EXPECT_EQ(drive_weighted_search(searched, weighted_support::params_for(v.alg, false, order),
+                                                v.multi_order, {})
+                              .status,
+                          search_run_t::OK);
+                EXPECT_EQ(FO::last_rlf.classes > 0, rlf);
+            }
         }
     }
 }
