@@ -1,5 +1,6 @@
 """clique_bench, the C++ benchmark of the clique searches, built next to the module: its default
-ordering, its SETUP line's ordering number and the weights it reads and prints."""
+ordering, its SETUP line's ordering number, the line endings and weights it reads and the weights
+it prints."""
 import subprocess
 
 import pytest
@@ -56,3 +57,20 @@ def test_weighted_weights_are_read_whole_and_printed_with_every_digit(clique_ben
     assert run.returncode == 2
     assert run.stderr.splitlines()[0] == (f"clique_bench: {graph}:3: bad weight '0x10': "
                                           "expected 'n V W' with W a whole number from -2^53 to 2^53")
+
+
+@pytest.mark.parametrize("end", ["\n", "\r\n", "\r"])
+def test_lines_end_at_lf_crlf_or_cr(clique_bench, tmp_path, end):
+    graph = tmp_path / "diamond.clq"
+    graph.write_bytes(DIAMOND.replace("\n", end).encode())
+    run = clique_bench(graph)
+    assert run.returncode == 0, run.stderr
+    [result] = result_lines(run.stdout, "RESULT")
+    assert result[3:5] == ["5", "3"] and result[-1] == "ok"
+
+    # Vertices 1 and 3 unlisted weigh 1: triangle 1-3-4 weighs 11, triangle 1-2-3 weighs 9.
+    graph.write_bytes((DIAMOND + "n 2 7\nn 4 9\n").replace("\n", end).encode())
+    run = clique_bench("--weighted", graph)
+    assert run.returncode == 0, run.stderr
+    [result] = result_lines(run.stdout, "WRESULT")
+    assert result[4:6] == ["11", "3"] and result[-1] == "ok"
