@@ -112,8 +112,9 @@ protected:
     /// of weight 0 or less that 0 ("ready to run") would misread, a run that searches nothing;
     /// set_up_outcome says SOLVED either way (how, the timed-out set-up sets it first).
     int solved(double value);
-    /// Refuses weights the search cannot add exactly: a weight that is not finite or not whole, or
-    /// positive weights summing past 2^53; false after a level-0 line naming the vertex or the limit.
+    /// Refuses weights the search cannot add exactly: a weight that is not finite or not whole,
+    /// positive weights summing past 2^53, or absolute values of the weights summing past it; false
+    /// after a level-0 line naming the vertex or the limit.
     bool weights_fit(const char* who) const;
     /// Whether run has no search to do: the set-up solved the instance or allocated nothing.
     bool nothing_to_search() const { return set_up_outcome != set_up_outcome_t::READY || this->bbs == nullptr; }
@@ -128,8 +129,8 @@ protected:
     void set_weight_lb(double x);
     /// The first bounds of a set-up: weight_ub from the total weight, weight_lb from initial_lb.
     void open_bounds();
-    /// The tabu search's clique, less any vertex of negative weight, when heavier than bound:
-    /// stored as the only solution; returns the larger weight.
+    /// The tabu search's clique, less any vertex of negative weight, weighed from the graph's
+    /// weights: stored as the only solution when heavier than bound; returns the larger weight.
     double tabu_weight_lb(double bound);
 };
 

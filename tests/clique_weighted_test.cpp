@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <new>
@@ -164,7 +165,10 @@ TEST(CliqueWeighted, GreedyLowerBoundLeavesOutNegativeWeights) {
 }
 
 // Weights a double cannot add exactly are refused at set-up: positive weights summing past 2^53,
-// and weights that are not finite or not whole. Negative weights count for nothing in the sum.
+// absolute values summing past it (the huge negative weights beside small positive ones,
+// which the tabu search used to add into a figure its clique does not weigh), and weights that
+// are not finite or not whole; with the tabu search or without. The graph is complete, so an
+// accepted case's answer is every vertex of non-negative weight.
 TEST(CliqueWeighted, WeightsTheSearchCannotHoldExactlyAreRefused) {
     constexpr double LIMIT = 9007199254740992.0;  // 2^53
     const double inf = std::numeric_limits<double>::infinity();
@@ -172,46 +176,83 @@ TEST(CliqueWeighted, WeightsTheSearchCannotHoldExactlyAreRefused) {
         const char* what;
         std::vector<double> w;
         const char* line;  ///< part of the refusal line; null: accepted
+        double expected;   ///< weight of the answer when accepted
     };
     const Case cases[] = {
         // 9007199254740993 is held as 2^53: the pair sums to 2^54.
-        {"2^53 + 1 and 2^53", {9007199254740993.0, LIMIT, 0}, "sum to 18014398509481984, more than"},
-        {"three of 1e308", {1e308, 1e308, 1e308}, "sum to 3e+308, more than"},
+        {"2^53 + 1 and 2^53", {9007199254740993.0, LIMIT, 0}, "positive vertex weights sum to 18014398509481984", 0},
+        {"three of 1e308", {1e308, 1e308, 1e308}, "positive vertex weights sum to 3e+308", 0},
         // A double sum would round back to 2^53.
-        {"2^53 - 1 and 2", {LIMIT - 1, 2, 0}, "sum to 9007199254740993, more than"},
-        {"NaN", {1, std::nan(""), 2}, "-vertex 1 weighs nan: weights must be finite"},
-        {"+inf", {inf, 1, 2}, "-vertex 0 weighs inf: weights must be finite"},
-        {"-inf", {1, 2, -inf}, "-vertex 2 weighs -inf: weights must be finite"},
-        {"a quarter", {1, 2.25, 2}, "-vertex 1 weighs 2.25: weights must be whole numbers"},
-        {"a fraction below zero", {1, 2, -0.5}, "-vertex 2 weighs -0.5: weights must be whole numbers"},
-        {"sum exactly 2^53", {LIMIT - 3, 3, 0}, nullptr},
-        {"-1e308 beside 2^53", {LIMIT, 0, -1e308}, nullptr},
+        {"2^53 - 1 and 2", {LIMIT - 1, 2, 0}, "positive vertex weights sum to 9007199254740993", 0},
+        {"-2^53 beside 1 and 2", {-LIMIT, 1, 2}, "absolute values of the vertex weights sum to 9007199254740995", 0},
+        {"-4e15, -6e15 and -8e15 beside 3, 5 and 7",
+         {-4e15, 3, -6e15, 5, -8e15, 7},
+         "absolute values of the vertex weights sum to 18000000000000015",
+         0},
+        {"-1e20 beside 3 and 4", {3, -1e20, 4}, "absolute values of the vertex weights sum to 1e+20", 0},
+        {"-1e308 beside 2^53", {LIMIT, 0, -1e308}, "absolute values of the vertex weights sum to 1e+308", 0},
+        // 2^53 - 3 + 2 + 2; a double sum would round back to 2^53.
+        {"absolute values 2^53 + 1",
+         {-(LIMIT - 3), 2, 2},
+         "absolute values of the vertex weights sum to 9007199254740993",
+         0},
+        {"NaN", {1, std::nan(""), 2}, "-vertex 1 weighs nan: weights must be finite", 0},
+        {"+inf", {inf, 1, 2}, "-vertex 0 weighs inf: weights must be finite", 0},
+        {"-inf", {1, 2, -inf}, "-vertex 2 weighs -inf: weights must be finite", 0},
+        {"a quarter", {1, 2.25, 2}, "-vertex 1 weighs 2.25: weights must be whole numbers", 0},
+        {"a fraction below zero", {1, 2, -0.5}, "-vertex 2 weighs -0.5: weights must be whole numbers", 0},
+        {"sum exactly 2^53", {LIMIT - 3, 3, 0}, nullptr, LIMIT},
+        {"absolute values exactly 2^53", {-(LIMIT - 3), 1, 2}, nullptr, 3},
+        {"-2^53 beside 0 and 0", {-LIMIT, 0, 0}, nullptr, 0},
     };
     for (const Case& c : cases)
-        for (const Variant& v : VARIANTS) {
-            SCOPED_TRACE(std::string(c.what) + " " + v.name);
-            GW g = vertex_weighted(complete_graph(3), c.w);
-            LogCapture log(0);
-            const search_run_t run = drive_weighted_search(g, params_for(v.alg), v.multi_order, {});
-            if (c.line == nullptr) {
-                // The heaviest clique: every vertex of non-negative weight.
-                ASSERT_EQ(run.status, search_run_t::OK) << log.text();
-                EXPECT_EQ(run.weight, LIMIT);
-                continue;
+        for (const Variant& v : VARIANTS)
+            for (bool amts : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + " " + v.name + " tabu " + std::to_string(amts));
+                const GW original = vertex_weighted(complete_graph(static_cast<int>(c.w.size())), c.w);
+                GW g(original);
+                LogCapture log(0);
+                const search_run_t run = drive_weighted_search(g, params_for(v.alg, amts), v.multi_order, {});
+                if (c.line == nullptr) {
+                    ASSERT_EQ(run.status, search_run_t::OK) << log.text();
+                    EXPECT_EQ(run.weight, c.expected);
+                    EXPECT_EQ(weight_of(original, run.clique), c.expected);
+                    continue;
+                }
+                EXPECT_EQ(run.status, search_run_t::FAILED);
+                const std::string who = v.multi_order ? "CliqueWeighted_MO::set_up()-" : "CliqueWeighted::set_up()-";
+                const std::vector<std::string> lines = log.lines();
+                ASSERT_EQ(lines.size(), 1u) << log.text();
+                const std::string& line = lines[0];
+                EXPECT_EQ(line.find(who), 0u) << line;
+                EXPECT_NE(line.find(c.line), std::string::npos) << line;
+                if (c.line[0] != '-') {
+                    EXPECT_NE(line.find(", more than 2^53 = 9007199254740992, the largest sum a double holds "
+                                        "exactly; set up failed"),
+                              std::string::npos)
+                        << line;
+                }
             }
-            EXPECT_EQ(run.status, search_run_t::FAILED);
-            const std::string who = v.multi_order ? "CliqueWeighted_MO::set_up()-" : "CliqueWeighted::set_up()-";
-            const std::vector<std::string> lines = log.lines();
-            ASSERT_EQ(lines.size(), 1u) << log.text();
-            const std::string& line = lines[0];
-            EXPECT_EQ(line.find(who), 0u) << line;
-            EXPECT_NE(line.find(c.line), std::string::npos) << line;
-            if (c.line[0] != '-') {
-                EXPECT_NE(line.find(" 2^53 = 9007199254740992, the largest sum a double holds exactly; set up failed"),
-                          std::string::npos)
-                    << line;
-            }
-        }
+}
+
+// The tabu search keeps its clique's weight as a running sum. On two unjoined vertices of -2^53
+// and 3 (past what set-up accepts, so the tabu bound is asked directly), a run that takes -2^53
+// first swaps 3 in for it at a gain of 2^53 + 3, which a double rounds to 2^53 + 4, and so holds
+// {3} at 4. The bound must be what the clique weighs: 3. Each call draws again; a run that takes
+// -2^53 first ends the restarts, which happens in all but about one call in a thousand.
+TEST(CliqueWeighted, TabuLowerBoundIsTheWeightOfItsClique) {
+    struct Probe : CliqueWeighted<GW> {
+        using CliqueWeighted<GW>::CliqueWeighted;
+        using CliqueWeightedBase<GW>::tabu_weight_lb;
+    };
+    GW g = vertex_weighted(graph_of(2, {}), {-9007199254740992.0, 3});
+    std::srand(1);
+    for (int call = 0; call < 8; ++call) {
+        SCOPED_TRACE(call);
+        Probe search(g, params_for(82, true));
+        EXPECT_EQ(search.tabu_weight_lb(0), 3);
+        EXPECT_EQ(search.res.solutions, std::vector<std::vector<int>>{{1}});
+    }
 }
 
 // A vertex joined to every other one is fixed by the root analysis; with a star it empties the

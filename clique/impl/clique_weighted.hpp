@@ -109,18 +109,20 @@ void CliqueWeightedBase<Graph_t>::open_bounds() {
     set_weight_lb(this->initial_lb);
 }
 
+// The tabu search keeps its clique's weight by adding and subtracting weights as vertices come and
+// go, so a weight too large to add exactly would leave its rounding in the figure after the vertex
+// has left; the clique is weighed afresh instead, from its non-negative members, whose sum
+// weights_fit keeps within 2^53 and so exact.
 template <class Graph_t>
 double CliqueWeightedBase<Graph_t>::tabu_weight_lb(double bound) {
     AMTSexec amts = set_up_amts(this->time_limit_heur);
     amts.target = total_weight();  // stop at the weight of all vertices
-    double c = wbound::whole(amts.run(*g, true, nullptr));
+    amts.run(*g, true, nullptr);
     std::vector<int>& clique = amts.solution;
     const auto negative = [this](int v) { return g->weight(v) < 0; };
-    if (std::any_of(clique.begin(), clique.end(), negative)) {
-        clique.erase(std::remove_if(clique.begin(), clique.end(), negative), clique.end());
-        c = 0;
-        for (int v : clique) c += g->weight(v);
-    }
+    clique.erase(std::remove_if(clique.begin(), clique.end(), negative), clique.end());
+    double c = 0;
+    for (int v : clique) c += g->weight(v);
     if (c > bound && !clique.empty()) {
         res.solutions.clear();
         res.add_solution(clique);
@@ -299,13 +301,15 @@ int CliqueWeightedBase<Graph_t>::set_up_timed_out(const char* who) {
 }
 
 // Each addition is tested before it is made, against the room left below 2^53 (a difference of
-// whole numbers that is exact), so a sum rounded back to the limit is refused too; the sum in the
-// line is carried in long double to show the value the weights add up to.
+// whole numbers that is exact), so a sum rounded back to the limit is refused too; the sums in the
+// lines are carried in long double to show the value the weights add up to. The absolute values
+// are held to the same limit: a clique's weight, or the tabu search's running figure, passes
+// through sums of negative and positive weights alike.
 template <class Graph_t>
 bool CliqueWeightedBase<Graph_t>::weights_fit(const char* who) const {
-    double positive = 0;
-    long double shown = 0;
-    bool past = false;
+    double positive = 0, absolute = 0;
+    long double shown = 0, shown_absolute = 0;
+    bool past = false, absolute_past = false;
     for (int v = 0; v < n; ++v) {
         const double x = g->weight(v);
         if (!std::isfinite(x)) {
@@ -319,6 +323,10 @@ bool CliqueWeightedBase<Graph_t>::weights_fit(const char* who) const {
                            << ": weights must be whole numbers, set up failed";
             return false;
         }
+        const double size = std::fabs(x);
+        absolute_past = absolute_past || size > wclique_detail::EXACT_SUM_LIMIT - absolute;
+        absolute += size;
+        shown_absolute += size;
         if (x <= 0) continue;
         past = past || x > wclique_detail::EXACT_SUM_LIMIT - positive;
         positive += x;
@@ -326,6 +334,12 @@ bool CliqueWeightedBase<Graph_t>::weights_fit(const char* who) const {
     }
     if (past) {
         Logger(0).line << who << "::set_up()-positive vertex weights sum to " << std::setprecision(17) << shown
+                       << ", more than 2^53 = 9007199254740992, the largest sum a double holds exactly; set up failed";
+        return false;
+    }
+    if (absolute_past) {
+        Logger(0).line << who << "::set_up()-absolute values of the vertex weights sum to " << std::setprecision(17)
+                       << shown_absolute
                        << ", more than 2^53 = 9007199254740992, the largest sum a double holds exactly; set up failed";
         return false;
     }

@@ -43,10 +43,10 @@ def test_setup_line_names_the_ordering_in_order_numbers(clique_bench, tmp_path, 
 
 
 def test_weighted_weights_are_read_whole_and_printed_with_every_digit(clique_bench, tmp_path):
-    # 2^52 and 2^52 - 1: the edge weighs 2^53 - 1, within the positive total the search takes, which
-    # six significant digits cannot tell from 2^53.
+    # 2^52 and 2^52 - 1: the edge weighs 2^53 - 1, which six significant digits cannot tell from
+    # 2^53; with the -1 the weights' absolute values sum to 2^53, the most the search takes.
     graph = tmp_path / "heavy.clq"
-    graph.write_text("p edge 3 1\ne 1 2\nn 1 4503599627370496\nn 2 4503599627370495\nn 3 -5\n")
+    graph.write_text("p edge 3 1\ne 1 2\nn 1 4503599627370496\nn 2 4503599627370495\nn 3 -1\n")
     run = clique_bench("--weighted", graph)
     assert run.returncode == 0, run.stderr
     [result] = result_lines(run.stdout, "WRESULT")
