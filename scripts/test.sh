@@ -25,8 +25,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # Then the Python tests against that tree's module: the interpreter is not built with the
 # sanitizers, so their runtimes are preloaded. CPython leaks at exit by design, hence no leak
 # check; the tests that ask for impossible sizes need the allocator to fail as the C library does.
+# The README's C++ project does not use this tree: it was built and run in the Release pass.
 if [ -n "$(find python -name 'test_*.py' 2>/dev/null)" ]; then
-  VARDOK_PYBIND_DIR="$PWD/build-asan/python" PYTHONPATH="$PWD/build-asan/python" \
+  VARDOK_PYBIND_DIR="$PWD/build-asan/python" PYTHONPATH="$PWD/build-asan/python" VARDOK_SKIP_README_PROJECT=1 \
   LD_PRELOAD="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)" \
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     .venv/bin/python -m pytest -q python
