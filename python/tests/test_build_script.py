@@ -11,6 +11,8 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD_SH = ROOT / "scripts" / "build.sh"
 NO_VENV = ("build: no .venv/bin/python, so the Python module was not built; "
            "run scripts/setup.sh to build it")
+# The sanitizer runtimes preloaded for the module's tests are no business of git's or cmake's.
+PLAIN_ENV = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
 
 
 def test_relative_and_absolute_build_folders(tmp_path):
@@ -38,7 +40,7 @@ def clone(tmp_path):
     """The repository's files as git sees them (tracked, and untracked ones not ignored), without
     the virtual environment and the build trees."""
     listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                            capture_output=True, timeout=60)
+                            env=PLAIN_ENV, capture_output=True, timeout=60)
     if listed.returncode != 0:
         pytest.skip(f"{ROOT} is not a git checkout")
     copy = tmp_path / "clone"
@@ -60,9 +62,7 @@ def test_without_the_environment_all_but_the_module_is_configured_and_a_line_say
     (tools / "cmake").write_text(f'#!/bin/sh\n[ "$1" = --build ] && {{ echo "$@" >> {log}; exit 0; }}\n'
                                  f'exec {real_cmake} "$@"\n')
     (tools / "cmake").chmod(0o755)
-    # The sanitizer runtimes preloaded for the module's tests are no business of cmake's.
-    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-    env["PATH"] = f"{tools}{os.pathsep}{env['PATH']}"
+    env = dict(PLAIN_ENV, PATH=f"{tools}{os.pathsep}{PLAIN_ENV['PATH']}")
     tree = tmp_path / "tree"
 
     def build():
@@ -78,6 +78,8 @@ def test_without_the_environment_all_but_the_module_is_configured_and_a_line_say
     assert log.read_text().startswith(f"--build {tree} -j ")
 
     # Once the environment exists, the same tree is configured with the module again.
+    if not (ROOT / ".venv" / "bin" / "python").is_file():
+        pytest.skip(f"no virtual environment in {ROOT} to lend the copy")
     (clone / ".venv").symlink_to(ROOT / ".venv", target_is_directory=True)
     run = build()
     assert run.returncode == 0, run.stderr
