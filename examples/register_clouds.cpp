@@ -1,12 +1,12 @@
 // Registers a generated cloud with a moved, cropped and noisy copy of itself and prints the
 // estimated transformation, its fitness and inlier RMSE and its error against the true motion.
-// Exits 0 when the errors are small, 1 otherwise.
+// Exits 0 when the errors are small, 1 otherwise, and 2 on a bad command line.
 //
 // usage: register_clouds [SEED]
+// SEED is a whole number from 0 to 4294967295 (default 2).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -15,6 +15,7 @@
 
 #include <Eigen/Geometry>
 
+#include "bench/dimacs_text.h"
 #include "core/Features.h"
 #include "core/Graph.h"
 #include "core/Registration.h"
@@ -55,7 +56,17 @@ Eigen::MatrixXf bumpySurface(std::mt19937& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::mt19937 rng(argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 2u);
+    if (argc > 2) {
+        std::cerr << "usage: register_clouds [SEED]\n";
+        return 2;
+    }
+    // Read whole, as the benchmarks read numbers: "2x" is no seed, nor is -1.
+    long seed = 2;
+    if (argc == 2 && (!bench_text::parse_integer(argv[1], seed) || seed < 0 || seed > 4294967295L)) {
+        std::cerr << "register_clouds: bad seed '" << argv[1] << "': expected a whole number from 0 to 4294967295\n";
+        return 2;
+    }
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
     const Eigen::MatrixXf source = bumpySurface(rng);
 
     // The true motion: a rotation of 10 to 40 degrees about a random axis and a shift of at most 0.5.

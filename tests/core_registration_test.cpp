@@ -522,6 +522,43 @@ TEST_F(RegistrationTest, SetLogConfRefusesWhatTheLoggerWouldMisreadAndKeepsTheCo
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(RegistrationTest, SetLogConfCountsEachDateSpecifierAtItsLongest) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vardok_date_widths";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "date.conf").string();
+    struct Case {
+        std::string specifier;
+        std::size_t width;
+    };
+    // Names at their longest (Mon, Jan, Wednesday, September), %g at the logger's finest subsecond
+    // precision. Nothing documents what the logger writes for the escape %% or for an unknown
+    // specifier: each counts as its two characters plus the longest name. A last % stays as it is.
+    const Case cases[] = {
+        {"%a", 3},  {"%b", 3},  {"%A", 9},  {"%B", 9},  {"%Y", 4}, {"%d", 2}, {"%M", 2},
+        {"%y", 2},  {"%h", 2},  {"%H", 2},  {"%m", 2},  {"%s", 2}, {"%F", 2}, {"%g", 6},
+        {"%%", 11}, {"%q", 11}, {"%S", 11}, {"%D", 11}, {"%", 1},
+    };
+    auto reg = parts.make();
+    for (const Case& c : cases) {
+        // The specifier filled with plain characters, each of width 1, to 29 and to 30.
+        for (const std::size_t length : {std::size_t{29}, std::size_t{30}}) {
+            const std::string format = std::string(length - c.width, 'x') + c.specifier;
+            SCOPED_TRACE(format);
+            std::ofstream(path) << "* GLOBAL:\n    FORMAT = \"%datetime{" << format
+                                << "} %msg\"\n    TO_FILE = false\n    TO_STANDARD_OUTPUT = false\n";
+            try {
+                reg->setLogConf(path);
+                EXPECT_EQ(length, 29u) << "accepted";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_EQ(e.what(), "setLogConf: the date format '" + format + "' in the FORMAT of '" + path +
+                                        "' can expand to " + std::to_string(length) +
+                                        " characters; the logger holds dates of at most 29.");
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(RegistrationTest, SmallRegistrationRecoversTheMotionAndReportsItsStages) {
     auto reg = parts.make();
     six_point_scene(*reg);

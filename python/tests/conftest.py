@@ -32,8 +32,10 @@ def module_file():
 def run_python(module_file):
     """Runs this interpreter on args in a fresh process that imports the module under test and the
     helpers of this folder, whatever its working directory; gives back the completed process with
-    its output as text."""
+    its output as text. A child that outlives `timeout` seconds (default 120) is killed and the
+    test fails."""
     def run(args, **kwargs):
+        kwargs.setdefault("timeout", 120)
         paths = [str(module_file.parent), str(TESTS_DIR), os.environ.get("PYTHONPATH", "")]
         env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in paths if p),
                    VARDOK_PYBIND_DIR=str(module_file.parent))

@@ -156,7 +156,8 @@ def python311():
     for candidate in [*map(str, candidates), found]:
         if candidate is None:
             continue
-        probe = subprocess.run([candidate, "-c", "import sys; print(sys.version)"], capture_output=True, text=True)
+        probe = subprocess.run([candidate, "-c", "import sys; print(sys.version)"], capture_output=True, text=True,
+                               timeout=60)
         if probe.returncode == 0 and probe.stdout.startswith("3.11"):
             return candidate, probe.stdout.rstrip("\n")
     return None, None

@@ -168,16 +168,18 @@ def test_malformed_file_is_refused(module_file, tmp_path, contents, message):
     assert len(lines) == 1 and str(bad) in lines[0] and message in lines[0], run.stderr
 
 
-def test_missing_target_and_bad_arguments_are_refused(module_file, tmp_path):
+def test_missing_target_bad_arguments_and_a_failed_registration_are_refused(module_file, tmp_path):
     good = tmp_path / "good.ply"
     write_ply(good, POINTS)
     truth = tmp_path / "truth.txt"
     truth.write_text("1 0 0 0\n0 1 0 0\n0 0 1 0\n")
     for args, message in (((good, tmp_path / "absent.ply"), "absent.ply: cannot read"),
                           ((good, good, "--truth", truth), "16 finite numbers"),
-                          ((good, good, "--voxel", "0"), "voxel size")):
+                          ((good, good, "--voxel", "0"), "voxel size"),
+                          # Three points give compute() far too few candidates: its RuntimeError.
+                          ((good, good, "--voxel", "0.1"), "register_scans: Graph must have at least 30 vertices.")):
         run = run_script(module_file, *args)
-        assert run.returncode == 2, run.stdout + run.stderr
+        assert run.returncode == 2 and run.stdout == "", run.stdout + run.stderr
         assert len(run.stderr.splitlines()) == 1 and message in run.stderr, run.stderr
 
 
