@@ -43,6 +43,8 @@ def test_python_block_runs(run_python, line, code):
                                  + run.stderr[-4000:])
 
 
+# Compiles the libraries once more: allowed longer than the other tests, on a slower machine too.
+@pytest.mark.timeout(1200)
 @pytest.mark.skipif(os.environ.get("VARDOK_SKIP_README_PROJECT") == "1",
                     reason="the README's C++ project is built and run in the Release pass")
 def test_cmake_project_builds_and_runs(tmp_path):
