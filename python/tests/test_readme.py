@@ -2,6 +2,7 @@
 root, and its CMake project with its main.cpp configured, built against this checkout and run."""
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 
@@ -12,21 +13,41 @@ README = REPOSITORY / "README.md"
 CHECKOUT_PLACEHOLDER = "path/to/vardok_pybind"
 
 
-def fenced_blocks(language):
-    """(line of the opening fence, code) for every block of the language, in order."""
+# Info strings a fence may open with, by what the tests do with the block: Python blocks run, the
+# CMake and C++ ones make the project, the rest are shown only. Any other language fails
+# test_every_block_is_known, so that no block of code is skipped unseen.
+LANGUAGES = {"python": {"python", "py", "python3"}, "cmake": {"cmake"}, "cpp": {"cpp", "c++"},
+             "shown": {"sh", "bash", ""}}
+FENCE = re.compile(r"^(?P<indent> *)(?P<fence>`{3,}|~{3,})\s*(?P<info>[^`\s]*)")
+
+
+def all_fenced_blocks():
+    """(line of the opening fence, info word, code) of every fenced block, in order. A fence may be
+    indented (in a list item) and written with backticks or tildes; the code loses the fence's
+    indentation, as Markdown takes it."""
     lines = README.read_text().splitlines()
     blocks = []
     i = 0
     while i < len(lines):
-        if lines[i].strip() == "```" + language:
-            start = i
+        opening = FENCE.match(lines[i])
+        if opening is None:
             i += 1
-            while i < len(lines) and lines[i].strip() != "```":
-                i += 1
-            assert i < len(lines), f"README.md line {start + 1}: the ```{language} block is never closed"
-            blocks.append((start + 1, "\n".join(lines[start + 1:i]) + "\n"))
+            continue
+        start, indent, fence = i, len(opening["indent"]), opening["fence"]
+        closing = re.compile(r"^ *" + re.escape(fence[0]) + "{" + str(len(fence)) + r",}\s*$")
+        i += 1
+        while i < len(lines) and not closing.match(lines[i]):
+            i += 1
+        assert i < len(lines), f"README.md line {start + 1}: the {fence} block is never closed"
+        code = [line[min(indent, len(line) - len(line.lstrip(" "))):] for line in lines[start + 1:i]]
+        blocks.append((start + 1, opening["info"].lower(), "\n".join(code) + "\n"))
         i += 1
     return blocks
+
+
+def fenced_blocks(language):
+    """(line of the opening fence, code) for every block of the language, in order."""
+    return [(line, code) for line, info, code in all_fenced_blocks() if info in LANGUAGES[language]]
 
 
 PYTHON_BLOCKS = fenced_blocks("python")
@@ -36,11 +57,21 @@ def test_readme_has_python_blocks():
     assert len(PYTHON_BLOCKS) >= 2
 
 
+def test_every_block_is_known():
+    known = set().union(*LANGUAGES.values())
+    unknown = [f"line {line}: {info!r}" for line, info, _ in all_fenced_blocks() if info not in known]
+    assert not unknown, "README.md blocks that no test runs or knows: " + ", ".join(unknown)
+
+
 @pytest.mark.parametrize("line, code", PYTHON_BLOCKS, ids=[f"line{b[0]}" for b in PYTHON_BLOCKS])
-def test_python_block_runs(run_python, line, code):
+def test_python_block_runs(run_python, tmp_path, line, code):
+    # A block that exits early with status 0 has not shown that it works: it must reach its end.
+    end = tmp_path / "end"
+    code += f"\n__import__('pathlib').Path({str(end)!r}).touch()\n"
     run = run_python(["-c", code], cwd=REPOSITORY, timeout=300)
     assert run.returncode == 0, (f"README.md line {line}: the block exits with status {run.returncode}\n"
                                  + run.stderr[-4000:])
+    assert end.exists(), f"README.md line {line}: the block exits before its end\n" + run.stderr[-4000:]
 
 
 # Compiles the libraries once more: allowed longer than the other tests, on a slower machine too.
