@@ -88,12 +88,15 @@ struct Options {
     std::exit(2);
 }
 
-long parse_long(const std::string& text, const std::string& what) {
+/// An option's whole number; one an int does not hold is refused, not wrapped into range.
+int parse_int(const std::string& text, const std::string& what) {
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE) fail("bad " + what + ": '" + text + "'");
-    return value;
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        fail("bad " + what + ": '" + text + "'");
+    return static_cast<int>(value);
 }
 
 Options parse_options(int argc, char** argv) {
@@ -104,11 +107,11 @@ Options parse_options(int argc, char** argv) {
         if (a == "--weighted") {
             o.weighted = true;
         } else if (a == "--alg" && has_value) {
-            o.alg = static_cast<int>(parse_long(argv[++i], "algorithm number"));
+            o.alg = parse_int(argv[++i], "algorithm number");
         } else if (a == "--order" && has_value) {
-            o.order = static_cast<int>(parse_long(argv[++i], "ordering number"));
+            o.order = parse_int(argv[++i], "ordering number");
         } else if (a == "--amts" && has_value) {
-            o.amts = static_cast<int>(parse_long(argv[++i], "tabu switch"));
+            o.amts = parse_int(argv[++i], "tabu switch");
         } else if ((a == "--time-limit" || a == "--heur-limit") && has_value) {
             const std::string t = argv[++i];
             char* end = nullptr;

@@ -217,12 +217,14 @@ inline void read_dimacs_text(std::string_view text, const std::string& name, Ugr
     g.set_name(name);
 }
 
-/// The stream's text, as above.
+/// The stream's text, as above; a failed read is refused ("cannot read NAME"), not read in part.
 inline void read_dimacs(std::istream& in, const std::string& name, Ugraph<BBIntrin>& g,
                         std::vector<std::pair<int, double>>* weights = nullptr) {
     std::string text;
     char block[1 << 16];
     while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
+    // A failed read ends the loop as the end of the text does: a directory, or an I/O error.
+    if (in.bad()) throw std::runtime_error("cannot read " + name);
     read_dimacs_text(text, name, g, weights);
 }
 

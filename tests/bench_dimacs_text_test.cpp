@@ -2,9 +2,11 @@
 // vertex numbers within the graph.
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +189,47 @@ TEST(BenchDimacsText, LinesEndAtCrLfOrCrlf) {
         Weights more;
         EXPECT_EQ(read(text + "e 1 5", more), "g.clq:10: vertex outside 1..4");
         EXPECT_EQ(read(text + ending[0] + "e 1 5", more), "g.clq:11: vertex outside 1..4");
+    }
+}
+
+/// Gives text, then fails as a file's buffer does when a read fails: by throwing from underflow.
+class FailingAfter : public std::streambuf {
+public:
+    explicit FailingAfter(std::string text) : text_(std::move(text)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+private:
+    std::string text_;
+};
+
+TEST(BenchDimacsText, AReadErrorIsRefusedNotTakenForTheEnd) {
+    // The failure comes at once, or where the edge "e 2 3" would follow, past the first 64 KiB
+    // block: a reader taking it for the end would hold a graph with one edge less.
+    const std::vector<std::string> texts = {"", "p edge 3 2\ne 1 2\nc " + std::string(70000, 'x') + "\n"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        FailingAfter failing(text);
+        std::istream in(&failing);
+        Ugraph<BBIntrin> g;
+        Weights w;
+        try {
+            bench_text::read_dimacs(in, "g.clq", g, &w);
+            ADD_FAILURE() << "read with " << g.number_of_edges(false) << " edges";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "cannot read g.clq");
+        }
+    }
+    // A directory opens as a file on Linux, and then fails at its first read.
+    Ugraph<BBIntrin> g;
+    try {
+        bench_text::read_dimacs(".", g);
+        ADD_FAILURE() << "a directory read as a graph";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "cannot read .");
     }
 }
 

@@ -1,6 +1,6 @@
 """clique_bench, the C++ benchmark of the clique searches, built next to the module: its default
-ordering, its SETUP line's ordering number, the line endings and weights it reads and the weights
-it prints."""
+ordering, its SETUP line's ordering number, the line endings and weights it reads, the weights
+it prints and the option numbers it refuses."""
 import subprocess
 
 import pytest
@@ -74,3 +74,18 @@ def test_lines_end_at_lf_crlf_or_cr(clique_bench, tmp_path, end):
     assert run.returncode == 0, run.stderr
     [result] = result_lines(run.stdout, "WRESULT")
     assert result[4:6] == ["11", "3"] and result[-1] == "ok"
+
+
+@pytest.mark.parametrize("option, value, what", [
+    ("--alg", "4294967298", "algorithm number"),     # 2^32 + 2, which an int would wrap to 2
+    ("--alg", "-4294967294", "algorithm number"),
+    ("--order", "4294967297", "ordering number"),
+    ("--amts", "4294967297", "tabu switch"),
+])
+def test_option_numbers_an_int_does_not_hold_are_refused(clique_bench, tmp_path, option, value, what):
+    graph = tmp_path / "diamond.clq"
+    graph.write_text(DIAMOND)
+    run = clique_bench(option, value, graph)
+    assert run.returncode == 2
+    assert run.stdout == ""
+    assert run.stderr.splitlines()[0] == f"clique_bench: bad {what}: '{value}'"
