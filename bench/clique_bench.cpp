@@ -3,7 +3,6 @@
 // routine), and prints one tab-separated result line per graph. Options, output lines and exit
 // status: USAGE below, which --help prints.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,12 +87,11 @@ struct Options {
     std::exit(2);
 }
 
-/// An option's whole number; one an int does not hold is refused, not wrapped into range.
+/// An option's whole number, read as the graph's numbers are; one an int does not hold is refused,
+/// not wrapped into range.
 int parse_int(const std::string& text, const std::string& what) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || value < std::numeric_limits<int>::min() ||
+    long value = 0;
+    if (!bench_text::parse_integer(text, value) || value < std::numeric_limits<int>::min() ||
         value > std::numeric_limits<int>::max())
         fail("bad " + what + ": '" + text + "'");
     return static_cast<int>(value);

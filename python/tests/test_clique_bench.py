@@ -81,8 +81,10 @@ def test_lines_end_at_lf_crlf_or_cr(clique_bench, tmp_path, end):
     ("--alg", "-4294967294", "algorithm number"),
     ("--order", "4294967297", "ordering number"),
     ("--amts", "4294967297", "tabu switch"),
+    ("--alg", " 2", "algorithm number"),             # read whole, as the graph's numbers are
+    ("--order", "1x", "ordering number"),
 ])
-def test_option_numbers_an_int_does_not_hold_are_refused(clique_bench, tmp_path, option, value, what):
+def test_option_numbers_not_whole_or_beyond_an_int_are_refused(clique_bench, tmp_path, option, value, what):
     graph = tmp_path / "diamond.clq"
     graph.write_text(DIAMOND)
     run = clique_bench(option, value, graph)
