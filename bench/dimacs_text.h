@@ -2,11 +2,8 @@
 #ifndef VARDOK_BENCH_DIMACS_TEXT_H
 #define VARDOK_BENCH_DIMACS_TEXT_H
 
-#include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <istream>
 #include <stdexcept>
@@ -20,41 +17,12 @@
 
 namespace bench_text {
 
-/// True when the whole of text is a plain decimal number: a sign, digits with at most one
-/// decimal point (one digit at least), an exponent "e" or "E" with a sign and one digit at least,
-/// sign and exponent optional. value is then the nearest double; hexadecimal, "inf", "nan" and
-/// numbers beyond the largest double are refused, numbers below the smallest are rounded.
-inline bool parse_decimal(const std::string& text, double& value) {
-    const auto digits = [&text](std::size_t& i) {
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        return i - start;
-    };
-    const auto sign = [&text](std::size_t& i) {
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    };
-    std::size_t i = 0;
-    sign(i);
-    std::size_t mantissa = digits(i);
-    if (i < text.size() && text[i] == '.') mantissa += digits(++i);
-    if (mantissa == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        sign(++i);
-        if (digits(i) == 0) return false;
-    }
-    if (i != text.size()) return false;
-    // strtod, not from_chars: from_chars takes no "+" and reports underflow as out of range.
-    const double v = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
-/// True when text is a plain decimal (as parse_decimal reads it) whose value is exactly a whole
-/// number from -2^53 to 2^53: what the weighted search takes, each held exactly by a double.
-/// Decided from the digits, not from a rounded value: with the point moved by the exponent, every
-/// nonzero digit must lie left of it, so "1.5e3" is whole and "1.0000000000000000000001" or
-/// "1e-5000" is not; digits that are all zeros are 0 whatever the exponent.
+/// True when text is a plain decimal (a sign, digits with at most one point, an exponent 'e' or
+/// 'E' with a sign, sign and exponent optional) whose value is exactly a whole number from -2^53
+/// to 2^53: what the weighted search takes, each held exactly by a double. Decided from the
+/// digits, not from a rounded value: with the point moved by the exponent, every nonzero digit
+/// must lie left of it, so "1.5e3" is whole and "1.0000000000000000000001" or "1e-5000" is not;
+/// digits that are all zeros are 0 whatever the exponent.
 inline bool parse_weight(std::string_view text, double& value) {
     const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     const std::size_t size = text.size();

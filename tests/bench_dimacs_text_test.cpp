@@ -2,6 +2,7 @@
 // vertex numbers within the graph.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ios>
 #include <iterator>
 #include <sstream>
@@ -247,9 +248,9 @@ TEST(BenchDimacsText, WeightsArePrintedWithEveryDigit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
         EXPECT_EQ(bench_text::number_text(c.first), c.second);
-        double back = 0;
-        ASSERT_TRUE(bench_text::parse_decimal(c.second, back));
-        EXPECT_EQ(back, c.first);
+        char* end = nullptr;
+        EXPECT_EQ(std::strtod(c.second.c_str(), &end), c.first);
+        EXPECT_EQ(*end, '\0');
     }
 }
 
